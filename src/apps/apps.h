@@ -1,0 +1,33 @@
+// The twelve-hour time line, the Clock, Draw and Type, Solitaire and the
+// exit confirmation.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/text_console.h"
+
+namespace nuvo {
+
+// " 1:45 PM" from "13:45:07": the hour without its leading zero, the
+// minutes and the marker, with the number's leading blank kept.
+std::string TwelveHourText(std::string_view timeText);
+// The trimmed result, a blank and the seconds of a fresh reading, in colour 2.
+void PrintTimeLine(TextConsole& c, std::string_view result, int row, int col);
+void ShowArrivalTime(TextConsole& c);
+
+void Clock(TextConsole& c);
+
+// The full-width application frame: title bar at row `top`, the File strip
+// below it and `workRows` rows of dark grey.
+void AppFrame(TextConsole& c, int top, std::string_view title, int lastLetterColour, int workRows);
+void DrawApp(TextConsole& c);
+void TypeApp(TextConsole& c);
+
+void SolitaireA(TextConsole& c);
+void SolitaireB(TextConsole& c);
+void SolitaireFileMenu(TextConsole& c);
+
+void ExitConfirm(TextConsole& c);
+
+}  // namespace nuvo

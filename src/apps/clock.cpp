@@ -1,0 +1,8 @@
+#include "apps/apps.h"
+
+namespace nuvo {
+
+// Not built yet: returns at once.
+void Clock(TextConsole&) {}
+
+}  // namespace nuvo

@@ -1,0 +1,75 @@
+// A back end without a terminal: keys come from a script, the clock is set
+// by hand and moves only when the script lets time pass or a wait runs out.
+// Tests drive whole journeys with it; the bench and the picture tool too.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string_view>
+
+#include "console/backend.h"
+
+namespace nuvo {
+
+// Thrown when the program waits without limit and the script has nothing left.
+struct ScriptExhausted {};
+
+class HeadlessBackend final : public Backend {
+ public:
+  using Check = std::function<void(const ScreenState&)>;
+
+  // --- the script, in order -------------------------------------------
+  // Keys pressed while the program waits (one per wait).
+  HeadlessBackend& type(std::string_view keys);
+  HeadlessBackend& press(Key key);
+  HeadlessBackend& extended(std::uint8_t scanCode) { return press(Key::Extended(scanCode)); }
+  // Keys already typed: they are in the terminal's input before the next wait starts.
+  HeadlessBackend& typeAhead(std::string_view keys);
+  HeadlessBackend& modifier();
+  HeadlessBackend& ctrlBreak();
+  // Time passes with no key.
+  HeadlessBackend& advance(Micros duration);
+  HeadlessBackend& advanceMs(long ms) { return advance(Micros{ms * 1000}); }
+  // Runs at the next wait, with the picture presented last.
+  HeadlessBackend& check(Check check);
+
+  // --- the clock -------------------------------------------------------
+  void setClock(const WallClock& clock);
+  bool scriptDone() const { return script_.empty(); }
+
+  // --- what the program did -------------------------------------------
+  const ScreenState& shown() const { return shown_; }
+  int presents() const { return presents_; }
+  int beeps() const { return beeps_; }
+  void refuseMode12() { mode12Works_ = false; }
+
+  // --- Backend ---------------------------------------------------------
+  void present(const ScreenState& state) override;
+  std::optional<InputEvent> waitInput(std::optional<Micros> timeout) override;
+  void beep() override { ++beeps_; }
+  bool enterMode12() override { return mode12Works_; }
+  Micros monotonic() override { return elapsed_; }
+  WallClock wallClock() override;
+
+ private:
+  struct Item {
+    enum Kind { kEvent, kAdvance, kCheck } kind;
+    InputEvent event{};
+    bool ahead = false;
+    Micros duration{0};
+    Check check;
+  };
+
+  std::deque<Item> script_;
+  ScreenState shown_;
+  int presents_ = 0;
+  int beeps_ = 0;
+  bool mode12Works_ = true;
+  static constexpr Micros kIdleLimit{10LL * 60 * 1'000'000};
+  Micros elapsed_{0};
+  Micros idle_{0};                 // time passed since the script ran out
+  long long startDay_ = 0;         // days since 1970-01-01 of the set date
+  long long startHundredths_ = 0;  // time of day when the clock was set
+};
+
+}  // namespace nuvo

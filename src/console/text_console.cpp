@@ -1,0 +1,449 @@
+#include "console/text_console.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace nuvo {
+namespace {
+
+// Places of failure shown in the fatal report, one per operation.
+constexpr std::uint16_t kAtMoveCursor = 0x0041;
+constexpr std::uint16_t kAtSetColour = 0x0053;
+constexpr std::uint16_t kAtSetDisplayMode = 0x0067;
+constexpr std::uint16_t kAtPause = 0x0072;
+constexpr std::uint16_t kConsoleSegment = 0x0D3C;
+
+constexpr std::string_view kModuleName = "NUVO    ";  // padded to 8 characters
+constexpr Backend::Micros kReportDelay{250'000};
+
+// The PC timer: 1193182 Hz divided by 65536, about 18.2 ticks a second.
+Backend::Micros PauseLength(int seconds) {
+  const long ticks = 18L * seconds + std::lround(seconds / 5.0);
+  return Backend::Micros{ticks * 65536L * 1'000'000L / 1'193'182L};
+}
+
+bool IsWordChar(char ch) {
+  const auto c = static_cast<unsigned char>(ch);
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+std::string Hex4(std::uint16_t value) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%04X", value);
+  return buf;
+}
+
+}  // namespace
+
+void IllegalFunctionCall(std::uint16_t offset) {
+  throw FatalCondition{"Illegal function call", kConsoleSegment, offset};
+}
+
+TextConsole::TextConsole(Backend& backend) : backend_(backend) {}
+
+// --- cells, line ends, scrolling ------------------------------------------
+
+void TextConsole::putCell(int row, int col, std::uint8_t ch) {
+  if (row < 1 || row > state_.rows || col < 1 || col > kColumns) return;
+  Cell& cell = state_.at(row, col);
+  if (state_.mode == DisplayMode::kMode12) {
+    cell = Cell{ch, static_cast<std::uint8_t>(state_.colour), 0, false};
+  } else {
+    cell = Cell{ch, static_cast<std::uint8_t>(state_.colour & 15), 0, state_.colour >= 16};
+  }
+}
+
+void TextConsole::writeChar(std::uint8_t ch) {
+  if (state_.cursorCol > kColumns) lineEnd();
+  putCell(state_.cursorRow, state_.cursorCol, ch);
+  ++state_.cursorCol;
+}
+
+void TextConsole::writeText(std::string_view text) {
+  for (char ch : text) writeChar(static_cast<std::uint8_t>(ch));
+}
+
+void TextConsole::lineEnd() {
+  state_.cursorCol = 1;
+  if (state_.cursorRow == state_.rows) state_.cursorRow = state_.rows - 1;
+  if (state_.cursorRow == state_.rows - 1) {
+    scrollRegion();
+  } else {
+    ++state_.cursorRow;
+  }
+}
+
+void TextConsole::scrollRegion() {
+  const int bottom = state_.rows - 1;
+  auto first = state_.cells.begin();
+  std::copy(first + kColumns, first + bottom * kColumns, first);
+  std::fill(first + (bottom - 1) * kColumns, first + bottom * kColumns, Cell{});
+  if (echo_ != nullptr) {
+    for (Pos& p : *echo_) {
+      if (p.row >= 1 && p.row <= bottom) --p.row;
+    }
+  }
+}
+
+// --- the operations --------------------------------------------------------
+
+void TextConsole::ClearScreen() {
+  std::fill(state_.cells.begin(), state_.cells.end(), Cell{});
+  state_.cursorRow = 1;
+  state_.cursorCol = 1;
+}
+
+void TextConsole::SetDisplayMode(int mode) {
+  if (mode != 12) IllegalFunctionCall(kAtSetDisplayMode);
+  if (state_.mode == DisplayMode::kMode12) return;
+  if (!backend_.enterMode12()) IllegalFunctionCall(kAtSetDisplayMode);
+  state_.mode = DisplayMode::kMode12;
+  state_.rows = kMode12Rows;
+  ClearScreen();
+  state_.colour = 15;
+}
+
+void TextConsole::MoveCursor(int row, int col) {
+  if (row < 1 || row > state_.rows || col < 1 || col > kColumns) IllegalFunctionCall(kAtMoveCursor);
+  state_.cursorRow = row;
+  state_.cursorCol = col;
+}
+
+void TextConsole::SetColour(int colour) {
+  const int highest = state_.mode == DisplayMode::kMode12 ? 15 : 31;
+  if (colour < 0 || colour > highest) IllegalFunctionCall(kAtSetColour);
+  state_.colour = colour;
+}
+
+void TextConsole::Print(std::string_view text, bool withLineEnd) {
+  const auto length = static_cast<int>(text.size());
+  if (length > kColumns + 1 - state_.cursorCol && state_.cursorCol > 1) lineEnd();
+  writeText(text);
+  if (withLineEnd) lineEnd();
+}
+
+void TextConsole::PrintLine(std::string_view text) { Print(text, true); }
+
+void TextConsole::PrintText(std::string_view text) { Print(text, false); }
+
+void TextConsole::EndProgram() {
+  backToStartUp();
+  present();
+  throw ProgramExit{0};
+}
+
+void TextConsole::backToStartUp() {
+  state_.cursorVisible = false;
+  state_.insertMode = false;
+  if (state_.mode == DisplayMode::kStartUp) return;
+  state_.mode = DisplayMode::kStartUp;
+  state_.rows = kStartUpRows;
+  ClearScreen();
+  state_.colour = 7;
+}
+
+// --- keys ------------------------------------------------------------------
+
+void TextConsole::present() {
+  if (shownOnce_ && shown_ == state_) return;
+  shown_ = state_;
+  shownOnce_ = true;
+  backend_.present(state_);
+}
+
+// Takes one event into the console; true when it is a key press of any kind.
+bool TextConsole::accept(const InputEvent& event) {
+  switch (event.kind) {
+    case InputKind::kKey:
+      if (keys_.size() >= kKeyBufferSize) {
+        backend_.beep();
+      } else {
+        keys_.push_back(event.key);
+      }
+      return true;
+    case InputKind::kModifier:
+      return true;
+    case InputKind::kBreak:
+      breakPending_ = true;
+      return true;
+  }
+  return false;
+}
+
+void TextConsole::pumpInput() {
+  // Bounded, so that a flood of input cannot keep the program here.
+  for (std::size_t i = 0; i < kKeyBufferSize + 64; ++i) {
+    auto event = backend_.waitInput(Backend::Micros{0});
+    if (!event) return;
+    accept(*event);
+  }
+}
+
+void TextConsole::flushKeys() {
+  pumpInput();
+  keys_.clear();
+}
+
+std::string TextConsole::PollKey() {
+  pumpInput();
+  if (keys_.empty()) {
+    present();
+    if (auto event = backend_.waitInput(kPollPacing)) accept(*event);
+  }
+  if (keys_.empty()) return {};
+  const Key key = keys_.front();
+  keys_.pop_front();
+  if (key.extended()) return std::string{'\0', static_cast<char>(key.scan)};
+  return std::string(1, static_cast<char>(key.code));
+}
+
+void TextConsole::Pause(int seconds) {
+  if (seconds < 0) IllegalFunctionCall(kAtPause);
+  pumpInput();  // keys typed before the wait do not end it
+  present();
+  if (seconds == 0) {
+    for (;;) {
+      if (auto event = backend_.waitInput(std::nullopt); event && accept(*event)) return;
+    }
+  }
+  const Backend::Micros deadline = backend_.monotonic() + PauseLength(seconds);
+  for (;;) {
+    const Backend::Micros now = backend_.monotonic();
+    if (now >= deadline) return;
+    if (auto event = backend_.waitInput(deadline - now); event && accept(*event)) return;
+  }
+}
+
+// --- the line editor -------------------------------------------------------
+
+Key TextConsole::nextEditorKey(bool insert) {
+  if (keys_.empty()) pumpInput();
+  while (keys_.empty()) {
+    if (breakPending_) throw BreakCondition{};
+    state_.cursorVisible = true;
+    state_.insertMode = insert;
+    present();
+    if (auto event = backend_.waitInput(std::nullopt)) accept(*event);
+  }
+  state_.cursorVisible = false;
+  const Key key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+// Rewrites the line from `from` to its end, blanks the cells of characters
+// that went away, and puts the cursor on the editing position. pos[i] is the
+// cell of character i; pos[line.size()] the cell after the line (column 81
+// there stands for the pending wrap).
+void TextConsole::renderLine(const std::string& line, std::vector<Pos>& pos, std::size_t from,
+                             std::size_t oldLen, std::size_t edit) {
+  const std::size_t end = std::max(line.size(), oldLen);
+  Pos start = pos[from];
+  if (start.row < 1) start = Pos{1, 1};
+  state_.cursorRow = start.row;
+  state_.cursorCol = start.col;
+  pos.resize(from);
+  for (std::size_t j = from; j < end; ++j) {
+    writeChar(j < line.size() ? static_cast<std::uint8_t>(line[j]) : ' ');
+    pos.push_back(Pos{state_.cursorRow, state_.cursorCol - 1});
+  }
+  pos.push_back(Pos{state_.cursorRow, state_.cursorCol});
+  pos.resize(line.size() + 1);
+
+  Pos& at = pos[edit];
+  state_.cursorRow = at.row;
+  state_.cursorCol = at.col;
+  if (at.col > kColumns) {
+    // Never wait in the pending wrap: show what stands at the editing
+    // position (a blank past the end) on the next row and wait there.
+    writeChar(edit < line.size() ? static_cast<std::uint8_t>(line[edit]) : ' ');
+    at = Pos{state_.cursorRow, state_.cursorCol - 1};
+    state_.cursorCol = at.col;
+  }
+}
+
+std::string TextConsole::editLine() {
+  std::string line;
+  std::size_t edit = 0;
+  bool insert = false;
+  std::vector<Pos> pos{Pos{state_.cursorRow, state_.cursorCol}};
+  echo_ = &pos;
+  struct Release {
+    std::vector<Pos>*& echo;
+    ~Release() { echo = nullptr; }
+  } release{echo_};
+  renderLine(line, pos, 0, 0, 0);
+
+  auto enter = [&](char ch) {
+    const std::size_t oldLen = line.size();
+    if (edit < line.size() && !insert) {
+      line[edit] = ch;
+    } else if (line.size() >= kMaxLine) {
+      backend_.beep();
+      return false;
+    } else {
+      line.insert(line.begin() + static_cast<std::ptrdiff_t>(edit), ch);
+    }
+    ++edit;
+    renderLine(line, pos, edit - 1, oldLen, edit);
+    return true;
+  };
+  auto erase = [&](std::size_t at, std::size_t count, std::size_t newEdit) {
+    const std::size_t oldLen = line.size();
+    line.erase(at, count);
+    edit = newEdit;
+    renderLine(line, pos, at, oldLen, edit);
+  };
+  auto moveTo = [&](std::size_t newEdit) {
+    edit = newEdit;
+    renderLine(line, pos, line.size(), line.size(), edit);
+  };
+  // A word is a run of letters and digits.
+  auto wordLeft = [&] {
+    std::size_t p = edit;
+    while (p > 0 && !IsWordChar(line[p - 1])) --p;
+    while (p > 0 && IsWordChar(line[p - 1])) --p;
+    moveTo(p);
+  };
+  auto wordRight = [&] {
+    std::size_t p = edit;
+    while (p < line.size() && IsWordChar(line[p])) ++p;
+    while (p < line.size() && !IsWordChar(line[p])) ++p;
+    moveTo(p);
+  };
+
+  for (;;) {
+    const Key key = nextEditorKey(insert);
+    if (key.extended()) {
+      switch (key.scan) {
+        case scan::kLeft: if (edit > 0) moveTo(edit - 1); break;
+        case scan::kRight: if (edit < line.size()) moveTo(edit + 1); else enter(' '); break;
+        case scan::kHome: moveTo(0); break;
+        case scan::kEnd: moveTo(line.size()); break;
+        case scan::kDelete: if (edit < line.size()) erase(edit, 1, edit); break;
+        case scan::kInsert: insert = !insert; break;
+        case scan::kCtrlEnd: erase(edit, line.size() - edit, edit); break;
+        case scan::kCtrlLeft: wordLeft(); break;
+        case scan::kCtrlRight: wordRight(); break;
+        default:
+          if ((key.scan >= scan::kF1 && key.scan <= scan::kF10) || key.scan == scan::kF11 ||
+              key.scan == scan::kF12) {
+            break;  // function keys have no definitions
+          }
+          backend_.beep();
+          break;
+      }
+      continue;
+    }
+    switch (key.code) {
+      case code::kEnter: return line;
+      case code::kCtrlC: throw BreakCondition{};
+      case code::kBackspace:
+        if (edit > 0) {
+          erase(edit - 1, 1, edit - 1);
+        } else if (!line.empty()) {
+          erase(0, 1, 0);
+        }
+        break;
+      case code::kEsc:
+      case code::kCtrlU: erase(0, line.size(), 0); break;
+      case code::kCtrlBracket: if (edit > 0) moveTo(edit - 1); break;
+      case code::kCtrlBackslash: if (edit < line.size()) moveTo(edit + 1); else enter(' '); break;
+      case code::kCtrlK: moveTo(0); break;
+      case code::kCtrlN: moveTo(line.size()); break;
+      case code::kCtrlE: erase(edit, line.size() - edit, edit); break;
+      case code::kCtrlR: insert = !insert; break;
+      case code::kTab:
+        do {
+          if (!enter(' ')) break;
+        } while (edit % 8 != 0);
+        break;
+      case code::kCtrlJ:
+      case code::kCtrlT: break;
+      case code::kCtrlB: wordLeft(); break;
+      case code::kCtrlF: wordRight(); break;
+      case code::kCtrlG:
+      case code::kCtrlL:
+      case code::kCtrlCaret:
+      case code::kCtrlUnderscore: backend_.beep(); break;
+      default: enter(static_cast<char>(key.code)); break;
+    }
+  }
+}
+
+std::string TextConsole::ReadLine(std::string_view prompt) {
+  for (;;) {
+    writeText(prompt);
+    writeText("? ");
+    const std::string line = editLine();
+    lineEnd();
+    if (auto item = ParseLine(line)) return *item;
+    lineEnd();
+    writeText("Redo from start");
+    lineEnd();
+  }
+}
+
+std::optional<std::string> ParseLine(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && line[i] == ' ') ++i;
+  if (i < line.size() && line[i] == '"') {
+    const std::size_t close = line.find('"', i + 1);
+    if (close == std::string_view::npos) return std::string(line.substr(i + 1));
+    std::string item(line.substr(i + 1, close - i - 1));
+    std::size_t j = close + 1;
+    while (j < line.size() && line[j] == ' ') ++j;
+    if (j != line.size()) return std::nullopt;
+    return item;
+  }
+  const std::size_t comma = line.find(',', i);
+  if (comma != std::string_view::npos) return std::nullopt;
+  std::string item(line.substr(i));
+  while (!item.empty() && item.back() == ' ') item.pop_back();
+  return item;
+}
+
+// --- reports ---------------------------------------------------------------
+
+void TextConsole::BreakReport() {
+  keys_.clear();
+  breakPending_ = false;
+  state_.cursorVisible = false;
+  writeText("*Break*");
+  closingLines(0);
+}
+
+void TextConsole::FatalReport(const FatalCondition& condition) {
+  state_.cursorVisible = false;
+  lineEnd();
+  writeText(condition.message);
+  writeText(" in ");
+  writeText("module ");
+  writeText(kModuleName);
+  writeText(" at address ");
+  writeText(Hex4(condition.segment) + ":" + Hex4(condition.offset));
+  lineEnd();
+  closingLines(255);
+}
+
+void TextConsole::closingLines(int status) {
+  lineEnd();
+  writeText("Hit any key to return to system");
+  present();
+  const Backend::Micros until = backend_.monotonic() + kReportDelay;
+  for (Backend::Micros now = backend_.monotonic(); now < until; now = backend_.monotonic()) {
+    if (auto event = backend_.waitInput(until - now)) accept(*event);
+  }
+  flushKeys();
+  for (;;) {
+    if (auto event = backend_.waitInput(std::nullopt); event && accept(*event)) break;
+  }
+  flushKeys();
+  lineEnd();
+  backToStartUp();
+  present();
+  throw ProgramExit{status};
+}
+
+}  // namespace nuvo

@@ -1,0 +1,44 @@
+#include "screens/draw.h"
+
+namespace nuvo {
+
+std::string Blocks(int count) { return std::string(static_cast<std::size_t>(count), kBlock); }
+std::string Shades(int count) { return std::string(static_cast<std::size_t>(count), kShade); }
+std::string Blanks(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
+std::string BlocksThenShade(int count) { return Blocks(count) + kShade; }
+
+void Draw(TextConsole& console, const Step& step) {
+  auto print = [&] {
+    if (step.end == End::kLine) {
+      console.PrintLine(step.text);
+    } else {
+      console.PrintText(step.text);
+    }
+  };
+  if (step.firstRow == kAtCursor) {
+    if (step.colour != kInEffect) console.SetColour(step.colour);
+    for (int i = 0; i <= step.lastRow; ++i) print();
+    return;
+  }
+  for (int row = step.firstRow; row <= step.lastRow; ++row) {
+    console.MoveCursor(row, step.col);
+    if (step.colour != kInEffect) console.SetColour(step.colour);
+    print();
+  }
+}
+
+void Draw(TextConsole& console, std::initializer_list<Step> steps) {
+  for (const Step& step : steps) Draw(console, step);
+}
+
+void Window(TextConsole& console, int top, int left, int width, int lastBody, std::string_view title,
+            int titleCol) {
+  Draw(console, {
+                    Line(top, left, 2, Blocks(width)),
+                    Line(top, titleCol, 14, std::string(title)),
+                    Lines(top + 1, lastBody, left, 8, BlocksThenShade(width)),
+                    Line(lastBody + 1, left + 1, 8, Shades(width)),
+                });
+}
+
+}  // namespace nuvo
