@@ -89,6 +89,7 @@ WallClock HeadlessBackend::wallClock() {
 void HeadlessBackend::present(const ScreenState& state) {
   shown_ = state;
   ++presents_;
+  if (keepFrames_) frames_.push_back(state);
 }
 
 std::optional<InputEvent> HeadlessBackend::waitInput(std::optional<Micros> timeout) {

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "console/backend.h"
 
@@ -39,6 +40,9 @@ class HeadlessBackend final : public Backend {
 
   // --- what the program did -------------------------------------------
   const ScreenState& shown() const { return shown_; }
+  // Every picture presented, when asked to keep them.
+  void keepFrames() { keepFrames_ = true; }
+  const std::vector<ScreenState>& frames() const { return frames_; }
   int presents() const { return presents_; }
   int beeps() const { return beeps_; }
   void refuseMode12() { mode12Works_ = false; }
@@ -62,6 +66,8 @@ class HeadlessBackend final : public Backend {
 
   std::deque<Item> script_;
   ScreenState shown_;
+  bool keepFrames_ = false;
+  std::vector<ScreenState> frames_;
   int presents_ = 0;
   int beeps_ = 0;
   bool mode12Works_ = true;

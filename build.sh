@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds Nuvo and then runs it (./build.sh run) or its whole test suite
+# (./build.sh test), first installing the Debian packages a fresh machine lacks.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+what=${1:-run}
+build_dir=${NUVO_BUILD_DIR:-build}
+packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev libvterm-dev
+          libbenchmark-dev libpng-dev)
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")
+done
+if ((${#missing[@]})); then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build_dir"
+
+case $what in
+  run) exec "./$build_dir/nuvo" ;;
+  test) ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" ;;
+  build) ;;
+  *) echo "usage: ./build.sh [run|test|build]" >&2; exit 2 ;;
+esac

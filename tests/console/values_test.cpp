@@ -1,0 +1,131 @@
+// The clock, number and text services, from their worked examples.
+#include "console/values.h"
+
+#include <gtest/gtest.h>
+
+#include "apps/apps.h"
+#include "console/conditions.h"
+#include "console/headless_backend.h"
+#include "console/text_console.h"
+#include "support/screen_text.h"
+
+namespace nuvo {
+namespace {
+
+WallClock At(int h, int m, int s, int hundredths) { return WallClock{2024, 5, 9, h, m, s, hundredths}; }
+
+TEST(TimeText, RoundsToTheNearestSecond) {
+  struct Case {
+    WallClock clock;
+    const char* text;
+  };
+  for (const Case& c : {Case{At(13, 45, 7, 49), "13:45:07"}, Case{At(13, 45, 7, 50), "13:45:08"},
+                        Case{At(13, 59, 59, 60), "14:00:00"}, Case{At(23, 59, 59, 50), "24:00:00"},
+                        Case{At(23, 59, 59, 49), "23:59:59"}, Case{At(9, 5, 0, 0), "09:05:00"},
+                        Case{At(0, 0, 0, 0), "00:00:00"}}) {
+    EXPECT_EQ(TimeTextAt(c.clock), c.text);
+  }
+}
+
+TEST(DateText, MonthDayYear) {
+  EXPECT_EQ(DateTextAt(WallClock{2024, 5, 9}), "05-09-2024");
+  EXPECT_EQ(DateTextAt(WallClock{1999, 12, 25}), "12-25-1999");
+}
+
+TEST(NumberValue, ReadsTheLeadingNumber) {
+  struct Case {
+    const char* text;
+    double value;
+  };
+  for (const Case& c : {Case{"13:45:07", 13}, Case{"09", 9}, Case{" 1:", 1}, Case{"2024", 2024}, Case{"07", 7},
+                        Case{" 10", 10}, Case{"1 2", 12}, Case{"", 0}, Case{"abc", 0}, Case{"-5", -5},
+                        Case{"+3.5x", 3.5}, Case{"1.5.2", 1.5}, Case{"2E3", 2000}, Case{"2d-1", 0.2},
+                        Case{"7E", 7}, Case{"7Ex", 7}, Case{"&H1F", 31}, Case{"&O17", 15}, Case{".5", 0.5},
+                        Case{"\t\r\n4", 4}}) {
+    EXPECT_DOUBLE_EQ(NumberValue(c.text), c.value) << "[" << c.text << "]";
+  }
+  // Only the first 128 characters count.
+  EXPECT_EQ(NumberValue(std::string(127, ' ') + "12"), 1);
+}
+
+TEST(NumberText, SignDigitsAndNotation) {
+  struct Case {
+    double number;
+    const char* single;
+    const char* dbl;
+  };
+  for (const Case& c : {Case{12, " 12", " 12"}, Case{-5, "-5", "-5"}, Case{0, " 0", " 0"},
+                        Case{0.5, " .5", " .5"}, Case{2024, " 2024", " 2024"}, Case{1234567, " 1234567", " 1234567"},
+                        Case{10'000'000, " 1E+07", " 10000000"}, Case{1.25, " 1.25", " 1.25"},
+                        Case{1e15, " 1E+15", " 1D+15"}, Case{123456789012345, " 1.234568E+14", " 123456789012345"}}) {
+    EXPECT_EQ(NumberText(static_cast<float>(c.number)), c.single) << c.number;
+    EXPECT_EQ(NumberTextDouble(c.number), c.dbl) << c.number;
+  }
+}
+
+TEST(TextServices, CutTrimAndJoin) {
+  EXPECT_EQ(RightPart("13:45:07", 6), ":45:07");
+  EXPECT_EQ(RightPart("13:45:07", 2), "07");
+  EXPECT_EQ(RightPart("07", 9), "07");
+  EXPECT_EQ(LeftPart(" 1:45:07 PM", 5), " 1:45");
+  EXPECT_EQ(LeftPart("ab", 0), "");
+  EXPECT_EQ(LeftPart("ab", 5), "ab");
+  EXPECT_EQ(MidPart("05-09-2024", 1, 2), "05");
+  EXPECT_EQ(MidPart("05-09-2024", 4, 2), "09");
+  EXPECT_EQ(MidPart("05-09-2024", 7, 4), "2024");
+  EXPECT_EQ(MidPart("05-09-2024", 11, 2), "");
+  EXPECT_EQ(MidPart("05-09-2024", 9, 5), "24");
+  EXPECT_EQ(TrimLeft(" 9:15 AM"), "9:15 AM");
+  EXPECT_EQ(TrimLeft("   "), "");
+  EXPECT_EQ(TrimLeft("\t x"), "\t x");
+  EXPECT_EQ(CharText(1), std::string(1, '\x01'));
+  EXPECT_EQ(CharText(0), std::string(1, '\0'));
+  EXPECT_EQ(Concat("ab", "cd"), "abcd");
+  EXPECT_TRUE(std::string("b") == "b");
+  EXPECT_FALSE(std::string("b") == "B");
+  EXPECT_FALSE(std::string("b") == "b ");
+}
+
+TEST(TextServices, OutOfRangeValuesAreIllegalFunctionCalls) {
+  EXPECT_THROW(LeftPart("a", -1), FatalCondition);
+  EXPECT_THROW(RightPart("a", -1), FatalCondition);
+  EXPECT_THROW(MidPart("a", 0, 1), FatalCondition);
+  EXPECT_THROW(MidPart("a", 1, -1), FatalCondition);
+  EXPECT_THROW(CharText(256), FatalCondition);
+  EXPECT_THROW(CharText(-1), FatalCondition);
+  EXPECT_THROW(Concat(std::string(kMaxText, 'a'), "b"), FatalCondition);
+  EXPECT_NO_THROW(Concat(std::string(kMaxText - 1, 'a'), "b"));
+}
+
+TEST(PrintNumber, PrintsTheNumberAndOneBlankByThePrintRules) {
+  HeadlessBackend backend;
+  TextConsole console(backend);
+  console.SetDisplayMode(12);
+  console.MoveCursor(7, 23);
+  console.PrintText("05 ");
+  PrintNumber(console, 9, false);
+  PrintNumber(console, 2024, true);
+  EXPECT_EQ(testing::RowText(console.state(), 7, 23, 35), "05  9  2024  ");
+  EXPECT_EQ(console.state().cursorRow, 8);
+  // The fit rule counts the trailing blank: " 12 " does not fit at column 78.
+  console.MoveCursor(10, 78);
+  PrintNumber(console, 12, false);
+  EXPECT_EQ(testing::RowText(console.state(), 11, 1, 4), " 12 ");
+}
+
+TEST(TwelveHourText, WorkedExamples) {
+  struct Case {
+    const char* time;
+    const char* result;
+  };
+  for (const Case& c : {Case{"00:05:09", " 12:05 AM"}, Case{"09:15:00", " 9:15 AM"}, Case{"10:30:00", " 10:30 AM"},
+                        Case{"12:00:00", " 12:00 PM"}, Case{"13:45:07", " 1:45 PM"}, Case{"23:59:59", " 11:59 PM"},
+                        Case{"00:30:00", " 12:30 AM"}, Case{"12:30:00", " 12:30 PM"}, Case{"09:59:00", " 9:59 AM"},
+                        Case{"10:00:00", " 10:00 AM"}, Case{"21:59:00", " 9:59 PM"}, Case{"22:00:00", " 10:00 PM"},
+                        Case{"24:00:00", " 12:00 PM"}}) {
+    EXPECT_EQ(TwelveHourText(c.time), c.result) << c.time;
+  }
+}
+
+}  // namespace
+}  // namespace nuvo
