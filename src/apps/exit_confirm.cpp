@@ -1,8 +1,31 @@
 #include "apps/apps.h"
+#include "desktop/desktop.h"
+#include "screens/activation.h"
+#include "screens/draw.h"
 
 namespace nuvo {
+namespace {
 
-// Not built yet: returns at once.
-void ExitConfirm(TextConsole&) {}
+[[noreturn]] void ExitSequence(TextConsole& c) {
+  Draw(c, Line(25, 60, 11, "EXITING..."));
+  c.ClearScreen();
+  c.EndProgram();
+}
+
+}  // namespace
+
+// Never returns: every answer ends in the exit sequence; "n" only puts a
+// desktop in front of it.
+void ExitConfirm(TextConsole& c) {
+  Window(c, 13, 15, 34, 16, "Exit?", 30);
+  Draw(c, {
+              Line(15, 17, 14, "Are you sure you want to exit?"),
+              Line(16, 28, 14, "(Y or N)"),
+          });
+  const std::string answer = CommandPrompt(c);
+  if (answer == "y" || answer == "Y") ExitSequence(c);
+  RunRules(c, answer, {{'n', MainDesktop}});
+  ExitSequence(c);
+}
 
 }  // namespace nuvo

@@ -1,13 +1,75 @@
+#include "desktop/desktop.h"
 #include "dialogs/dialogs.h"
+#include "screens/activation.h"
+#include "screens/draw.h"
 
 namespace nuvo {
+namespace {
 
-// Not built yet: returns at once.
-void ConfigWindow(TextConsole&) {}
-void SoundConfig(TextConsole&) {}
-void VideoConfig(TextConsole&) {}
-void VgaError(TextConsole&) {}
-void OkNoticeA(TextConsole&) {}
-void OkNoticeB(TextConsole&) {}
+// The one box all the configuration screens share; only the title changes.
+void ConfigBox(TextConsole& c, std::string_view title) { Window(c, 7, 10, 36, 9, title, 23); }
+
+// A notice shows its line for 2 seconds, or until a key, and goes on to a
+// fresh desktop; the key stays for the desktop's prompt.
+void Notice(TextConsole& c, std::string_view title, int col, std::string_view text) {
+  ConfigBox(c, title);
+  Draw(c, Line(8, col, 7, std::string(text)));
+  c.Pause(2);
+  Activate(c, MainDesktop);
+}
+
+}  // namespace
+
+void ConfigWindow(TextConsole& c) {
+  ConfigBox(c, "Config Nuvo");
+  Draw(c, {
+              Line(8, 12, 14, "S"),
+              Line(8, 13, 7, "ound config"),
+              Line(9, 12, 14, "V"),
+              Line(9, 13, 7, "ideo config"),
+          });
+  const std::string command = CommandPrompt(c);
+  RunRules(c, command,
+           {
+               {'s', SoundConfig},
+               {'v', VideoConfig},
+           });
+}
+
+void SoundConfig(TextConsole& c) {
+  ConfigBox(c, "Config Nuvo");
+  Draw(c, {
+              Line(8, 13, 7, "C sound"),
+              Line(8, 12, 14, "P"),
+              Line(9, 13, 7, "ound Blaster"),
+              Line(9, 12, 14, "S"),
+          });
+  const std::string command = CommandPrompt(c);
+  RunRules(c, command,
+           {
+               {'s', OkNoticeB},
+               {'p', OkNoticeA},
+           });
+}
+
+void VideoConfig(TextConsole& c) {
+  ConfigBox(c, "Config Nuvo");
+  Draw(c, {
+              Line(8, 13, 7, "SICII graphics"),
+              Line(8, 12, 14, "A"),
+              Line(9, 12, 14, "V"),
+              Line(9, 13, 7, "GA graphics"),
+          });
+  const std::string command = CommandPrompt(c);
+  RunRules(c, command,
+           {
+               {'a', MainDesktop},
+               {'v', VgaError},
+           });
+}
+
+void VgaError(TextConsole& c) { Notice(c, "ERROR!", 11, "VGA IS NOT SUPPORTED IN THIS DEMO!"); }
+void OkNoticeA(TextConsole& c) { Notice(c, "OK!", 13, "OK!"); }
+void OkNoticeB(TextConsole& c) { Notice(c, "OK!", 13, "OK!"); }
 
 }  // namespace nuvo
