@@ -1,8 +1,69 @@
 #include "apps/apps.h"
+#include "console/values.h"
+#include "desktop/desktop.h"
+#include "screens/activation.h"
+#include "screens/draw.h"
 
 namespace nuvo {
+namespace {
 
-// Not built yet: returns at once.
-void Clock(TextConsole&) {}
+constexpr const char* kMonthTexts[] = {"01 ", "02 ", "03 ", "04 ", "05 ", "06 ",
+                                       "07 ", "08 ", "09 ", "10 ", "11 ", "12 "};
+
+constexpr int kTimeRow = 5;
+constexpr int kTimeCol = 23;
+
+// The standard window with one more print of the last body row, without its
+// shade cell, before the body rows.
+void DrawClockFrame(TextConsole& c) {
+  Draw(c, {
+              Line(3, 18, 2, Blocks(36)),
+              Line(3, 28, 14, "Clock"),
+              Line(10, 18, 8, Blocks(36)),
+              Lines(4, 10, 18, 8, BlocksThenShade(36)),
+              Line(11, 19, 8, Shades(36)),
+          });
+}
+
+// One redraw of the time, the date and the hint. `shownLength` is how many
+// cells the time line took on the pass before (0 before the first pass);
+// returns how many it takes now. When the line got shorter (hour 12 to
+// hour 1), the cells it no longer covers show the window body again.
+std::size_t ClockPass(TextConsole& c, std::size_t shownLength) {
+  const std::string result = TwelveHourText(TimeText(c));
+  Draw(c, Line(4, 27, kInEffect, "Time:"));
+  PrintTimeLine(c, result, kTimeRow, kTimeCol);
+  const std::size_t length = TrimLeft(result).size() + 3;  // a blank and the seconds
+  if (length < shownLength) {
+    Draw(c, Stay(kTimeRow, kTimeCol + static_cast<int>(length), 8,
+                 Blocks(static_cast<int>(shownLength - length))));
+    c.SetColour(2);
+  }
+
+  const std::string date = DateText(c);
+  const double month = NumberValue(MidPart(date, 1, 2));
+  const double day = NumberValue(MidPart(date, 4, 2));
+  const double year = NumberValue(MidPart(date, 7, 4));
+  Draw(c, {
+              Line(6, 21, 2, " Present Date:"),
+              Stay(7, 23, 2, kMonthTexts[static_cast<int>(month) - 1]),
+          });
+  PrintNumber(c, day, false);
+  PrintNumber(c, year, true);
+  Draw(c, Line(9, 19, 14, "Hold ALT press 1 then B to go back"));
+  return length;
+}
+
+}  // namespace
+
+void Clock(TextConsole& c) {
+  DrawClockFrame(c);
+  // One key a pass; only the character with code 1 ends the loop, every
+  // other key is dropped. PollKey paces the loop itself.
+  std::size_t shownLength = 0;
+  while (c.PollKey() != CharText(1)) shownLength = ClockPass(c, shownLength);
+  const std::string command = CommandPrompt(c);
+  RunRules(c, command, {{'b', MainDesktop}});
+}
 
 }  // namespace nuvo

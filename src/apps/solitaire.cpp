@@ -1,10 +1,51 @@
 #include "apps/apps.h"
+#include "desktop/desktop.h"
+#include "screens/activation.h"
+#include "screens/draw.h"
 
 namespace nuvo {
+namespace {
 
-// Not built yet: returns at once.
-void SolitaireA(TextConsole&) {}
-void SolitaireB(TextConsole&) {}
-void SolitaireFileMenu(TextConsole&) {}
+void DrawBoard(TextConsole& c) { AppFrame(c, 3, "Solitare", 7, 24); }
+
+// Both boards end alike: "Command:" in colour 15 and the same two rules.
+void BoardCommand(TextConsole& c) {
+  c.SetColour(15);
+  const std::string command = CommandPrompt(c);
+  RunRules(c, command, {{'l', SolitaireFileMenu}, {'f', FileMenu}});
+}
+
+}  // namespace
+
+void SolitaireA(TextConsole& c) {
+  DrawBoard(c);
+  Draw(c, {
+              Lines(6, 10, 3, 4, Blocks(11)),
+              Lines(15, 19, 3, 4, Blocks(11)),
+              Lines(15, 19, 16, 4, Blocks(11)),
+              Lines(15, 19, 29, 4, Blocks(11)),
+          });
+  BoardCommand(c);
+}
+
+void SolitaireB(TextConsole& c) {
+  DrawBoard(c);
+  BoardCommand(c);
+}
+
+void SolitaireFileMenu(TextConsole& c) {
+  Draw(c, {
+              Line(5, 3, 7, Blocks(9)),
+              Line(6, 3, 7, BlocksThenShade(9)),
+              Line(7, 4, 7, Shades(9)),
+              Line(5, 6, 7, "eal"),
+              Line(5, 5, 14, "D"),
+              Line(6, 6, 7, "xit"),
+              Line(6, 5, 14, "E"),
+          });
+  c.SetColour(15);
+  const std::string command = CommandPrompt(c);
+  RunRules(c, command, {{'e', MainDesktop}, {'d', SolitaireA}});
+}
 
 }  // namespace nuvo
