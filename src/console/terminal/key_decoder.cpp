@@ -1,0 +1,345 @@
+#include "console/terminal/key_decoder.h"
+
+#include <array>
+#include <charconv>
+#include <vector>
+
+#include "console/cp437.h"
+
+namespace nuvo {
+namespace {
+
+// Keys that come as escape sequences, before their modifiers are applied.
+enum class Named { kUp, kDown, kRight, kLeft, kHome, kEnd, kInsert, kDelete, kPageUp, kPageDown, kF1 };
+
+struct Modifiers {
+  bool shift = false;
+  bool alt = false;
+  bool ctrl = false;
+};
+
+// xterm's modifier parameter: 1 + (shift 1, alt 2, ctrl 4, meta 8).
+Modifiers FromParameter(int p) {
+  const int bits = p > 1 ? p - 1 : 0;
+  return Modifiers{(bits & 1) != 0, (bits & 10) != 0, (bits & 4) != 0};
+}
+
+// The PC scan code of a key: plain, with Shift, with Ctrl, with Alt.
+struct ScanSet {
+  std::uint8_t plain, shift, ctrl, alt;
+};
+
+ScanSet ScansOf(Named key, int fkey) {
+  switch (key) {
+    case Named::kUp: return {72, 72, 141, 152};
+    case Named::kDown: return {80, 80, 145, 160};
+    case Named::kLeft: return {75, 75, 115, 155};
+    case Named::kRight: return {77, 77, 116, 157};
+    case Named::kHome: return {71, 71, 119, 151};
+    case Named::kEnd: return {79, 79, 117, 159};
+    case Named::kPageUp: return {73, 73, 132, 153};
+    case Named::kPageDown: return {81, 81, 118, 161};
+    case Named::kInsert: return {82, 82, 146, 162};
+    case Named::kDelete: return {83, 83, 147, 163};
+    case Named::kF1: break;
+  }
+  if (fkey == 11) return {133, 135, 137, 139};
+  if (fkey == 12) return {134, 136, 138, 140};
+  const auto i = static_cast<std::uint8_t>(fkey - 1);
+  return {static_cast<std::uint8_t>(59 + i), static_cast<std::uint8_t>(84 + i),
+          static_cast<std::uint8_t>(94 + i), static_cast<std::uint8_t>(104 + i)};
+}
+
+Key Scan(Named key, Modifiers m, int fkey = 0) {
+  const ScanSet s = ScansOf(key, fkey);
+  if (m.ctrl) return Key::Extended(s.ctrl);
+  if (m.alt) return Key::Extended(s.alt);
+  if (m.shift) return Key::Extended(s.shift);
+  return Key::Extended(s.plain);
+}
+
+// Scan codes of the letter keys, for Alt+letter.
+constexpr std::array<std::uint8_t, 26> kLetterScan = {30, 48, 46, 32, 18, 33, 34, 35, 23,
+                                                       36, 37, 38, 50, 49, 24, 25, 16, 19,
+                                                       31, 20, 22, 47, 17, 45, 21, 44};
+
+// The numbers of a parameter string "1;5" (sub-parameters after ':' are dropped).
+// Empty parameters are 0.
+std::vector<int> Parameters(std::string_view s) {
+  std::vector<int> out;
+  std::size_t start = 0;
+  while (start <= s.size()) {
+    std::size_t end = s.find(';', start);
+    if (end == std::string_view::npos) end = s.size();
+    std::string_view part = s.substr(start, end - start);
+    if (const auto colon = part.find(':'); colon != std::string_view::npos) part = part.substr(0, colon);
+    int value = 0;
+    if (!part.empty()) {
+      const auto r = std::from_chars(part.data(), part.data() + part.size(), value);
+      if (r.ec != std::errc{} || value < 0) value = 0;
+    }
+    out.push_back(value);
+    start = end + 1;
+  }
+  return out;
+}
+
+// The key of a "CSI n ~" sequence (also rxvt's ^ $ @ endings).
+std::optional<Key> TildeKey(int n, Modifiers m) {
+  switch (n) {
+    case 1: case 7: return Scan(Named::kHome, m);
+    case 4: case 8: return Scan(Named::kEnd, m);
+    case 2: return Scan(Named::kInsert, m);
+    case 3: return Scan(Named::kDelete, m);
+    case 5: return Scan(Named::kPageUp, m);
+    case 6: return Scan(Named::kPageDown, m);
+    case 11: case 12: case 13: case 14: case 15: return Scan(Named::kF1, m, n - 10);
+    case 17: case 18: case 19: case 20: case 21: return Scan(Named::kF1, m, n - 11);
+    case 23: case 24: return Scan(Named::kF1, m, n - 12);
+    default: return std::nullopt;
+  }
+}
+
+// The key of a sequence ending in a letter (CSI or SS3): arrows, Home, End, F1-F4.
+std::optional<Key> LetterKey(unsigned char final_byte, Modifiers m) {
+  switch (final_byte) {
+    case 'A': return Scan(Named::kUp, m);
+    case 'B': return Scan(Named::kDown, m);
+    case 'C': return Scan(Named::kRight, m);
+    case 'D': return Scan(Named::kLeft, m);
+    case 'H': return Scan(Named::kHome, m);
+    case 'F': return Scan(Named::kEnd, m);
+    case 'P': case 'Q': case 'R': case 'S': return Scan(Named::kF1, m, final_byte - 'P' + 1);
+    default: return std::nullopt;
+  }
+}
+
+constexpr int kKittyPause = 57362;
+
+}  // namespace
+
+void KeyDecoder::feed(std::string_view bytes, Micros now) {
+  advance(now);
+  for (const char c : bytes) byte(static_cast<unsigned char>(c), now);
+}
+
+void KeyDecoder::advance(Micros now) {
+  if (state_ != State::kGround && now - escTime_ >= kEscapeDelay) {
+    const State was = state_;
+    state_ = State::kGround;
+    if (was == State::kEsc) {
+      emitKey(Key::Char(code::kEsc));
+    } else if (was == State::kSs3 && seq_.empty()) {
+      emitKey(Key::Extended(kLetterScan['o' - 'a']));  // Alt+O
+    } else if (was == State::kCsi && seq_.empty()) {
+      emitKey(Key::Extended(26));  // Alt+[
+    }
+    // An unfinished sequence or character is dropped.
+  }
+  if (state_ == State::kGround && altPending_ && now - altTime_ >= kAltCodeDelay) flushAltCode();
+}
+
+std::optional<DecodedInput> KeyDecoder::next() {
+  if (out_.empty()) return std::nullopt;
+  DecodedInput d = out_.front();
+  out_.pop_front();
+  return d;
+}
+
+std::optional<KeyDecoder::Micros> KeyDecoder::deadline() const {
+  std::optional<Micros> d;
+  if (state_ != State::kGround) d = escTime_ + kEscapeDelay;
+  if (altPending_) {
+    const Micros a = altTime_ + kAltCodeDelay;
+    if (!d || a < *d) d = a;
+  }
+  return d;
+}
+
+bool KeyDecoder::idle() const { return out_.empty() && state_ == State::kGround && !altPending_; }
+
+void KeyDecoder::emit(DecodedInput d) {
+  flushAltCode();
+  out_.push_back(d);
+}
+
+void KeyDecoder::emitKey(Key k) { emit(DecodedInput::Event(InputEvent::Pressed(k))); }
+
+void KeyDecoder::flushAltCode() {
+  if (!altPending_) return;
+  altPending_ = false;
+  if (altCode_ != 0) {
+    out_.push_back(DecodedInput::Event(InputEvent::Pressed(Key::Char(static_cast<std::uint8_t>(altCode_)))));
+  }
+  altCode_ = 0;
+}
+
+void KeyDecoder::character(char32_t ch) {
+  const auto c = UnicodeToCp437(ch);
+  if (c && *c != 0) {
+    emitKey(Key::Char(*c));
+  } else {
+    emit(DecodedInput::Beep());
+  }
+}
+
+void KeyDecoder::byte(unsigned char b, Micros now) {
+  switch (state_) {
+    case State::kGround:
+      if (b == 0x1B) {
+        state_ = State::kEsc;
+        escTime_ = now;
+      } else if (b == 0x00) {
+        emitKey(Key::Extended(3));  // Ctrl+@
+      } else if (b == 0x7F) {
+        emitKey(Key::Char(code::kBackspace));
+      } else if (b < 0x80) {
+        emitKey(Key::Char(b));
+      } else if (!utf8_) {
+        character(b);
+      } else if (b >= 0xC2 && b <= 0xF4) {
+        state_ = State::kUtf8;
+        escTime_ = now;
+        utfNeed_ = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+        utfLen_ = utfNeed_;
+        utfChar_ = b & (b >= 0xF0 ? 0x07u : b >= 0xE0 ? 0x0Fu : 0x1Fu);
+      }
+      // Stray continuation bytes and bytes no UTF-8 sequence starts with are dropped.
+      return;
+    case State::kEsc:
+      escFollowedBy(b, now);
+      return;
+    case State::kCsi:
+      if (seq_ == "[" && b >= 'A' && b <= 'E') {  // Linux console F1-F5: ESC [ [ A
+        state_ = State::kGround;
+        emitKey(Scan(Named::kF1, {}, b - 'A' + 1));
+      } else if (seq_.empty() && b == '[') {
+        seq_.push_back('[');
+      } else if (b == '$' && !seq_.empty() && seq_.find_first_not_of("0123456789") == std::string::npos) {
+        state_ = State::kGround;  // rxvt's Shift+key ends in '$'
+        finishCsi(b);
+      } else if (b >= 0x20 && b <= 0x3F) {
+        if (seq_.size() < 32) seq_.push_back(static_cast<char>(b)); else seqOverflow_ = true;
+      } else if (b >= 0x40 && b <= 0x7E) {
+        state_ = State::kGround;
+        finishCsi(b);
+      } else {
+        state_ = State::kGround;  // broken sequence: dropped, the byte starts afresh
+        byte(b, now);
+      }
+      return;
+    case State::kSs3:
+      if ((b >= '0' && b <= '9') || b == ';') {
+        if (seq_.size() < 32) seq_.push_back(static_cast<char>(b)); else seqOverflow_ = true;
+      } else if (b >= 0x40 && b <= 0x7E) {
+        state_ = State::kGround;
+        finishSs3(b);
+      } else {
+        state_ = State::kGround;
+        byte(b, now);
+      }
+      return;
+    case State::kUtf8:
+      if ((b & 0xC0) != 0x80) {
+        state_ = State::kGround;  // truncated character: dropped
+        byte(b, now);
+        return;
+      }
+      utfChar_ = (utfChar_ << 6) | (b & 0x3Fu);
+      if (--utfNeed_ > 0) return;
+      state_ = State::kGround;
+      {
+        const bool overlong = (utfLen_ == 2 && utfChar_ < 0x800) || (utfLen_ == 3 && utfChar_ < 0x10000);
+        const bool invalid = overlong || utfChar_ > 0x10FFFF || (utfChar_ >= 0xD800 && utfChar_ <= 0xDFFF);
+        if (!invalid) character(utfChar_);
+      }
+      return;
+  }
+}
+
+void KeyDecoder::escFollowedBy(unsigned char b, Micros now) {
+  state_ = State::kGround;
+  if (b == '[' || b == 'O') {
+    state_ = b == '[' ? State::kCsi : State::kSs3;
+    seq_.clear();
+    seqOverflow_ = false;
+  } else if (b == 0x1B) {
+    emitKey(Key::Char(code::kEsc));  // Esc pressed twice; the second may begin a sequence
+    state_ = State::kEsc;
+    escTime_ = now;
+  } else if (b >= '0' && b <= '9') {
+    // Alt+digit: digits typed with Alt held build one character code.
+    if (!altPending_) {
+      altPending_ = true;
+      altCode_ = 0;
+    }
+    altCode_ = (altCode_ * 10 + (b - '0')) % 256;
+    altTime_ = now;
+  } else if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')) {
+    emitKey(Key::Extended(kLetterScan[static_cast<std::size_t>((b | 0x20) - 'a')]));
+  } else if (b == 0x7F || b == 0x08) {
+    emitKey(Key::Extended(14));  // Alt+Backspace
+  } else if (b == 0x0D) {
+    emitKey(Key::Extended(28));  // Alt+Enter
+  } else if (b >= 0x80) {
+    byte(b, now);  // Alt with a character above ASCII: the character alone
+  }
+  // Alt with other keys gives nothing.
+}
+
+void KeyDecoder::finishCsi(unsigned char f) {
+  if (seqOverflow_) return;
+  if (!seq_.empty() && (seq_[0] == '<' || seq_[0] == '=' || seq_[0] == '>' || seq_[0] == '?')) return;
+  for (const char c : seq_) {
+    if (c < 0x30 || c > 0x3B) return;  // intermediates: no key of ours
+  }
+  const std::vector<int> p = Parameters(seq_);
+  const int first = p[0];
+  const Modifiers m = FromParameter(p.size() > 1 ? p[1] : 1);
+  std::optional<Key> key;
+  switch (f) {
+    case '~': key = TildeKey(first, m); break;
+    case '^': key = TildeKey(first, Modifiers{false, false, true}); break;   // rxvt Ctrl
+    case '$': key = TildeKey(first, Modifiers{true, false, false}); break;   // rxvt Shift
+    case '@': key = TildeKey(first, Modifiers{true, false, true}); break;    // rxvt Ctrl+Shift
+    case 'a': key = Scan(Named::kUp, {}); break;  // rxvt Shift+arrows
+    case 'b': key = Scan(Named::kDown, {}); break;
+    case 'c': key = Scan(Named::kRight, {}); break;
+    case 'd': key = Scan(Named::kLeft, {}); break;
+    case 'Z': key = Key::Extended(15); break;  // Shift+Tab
+    case 'u':
+      if (first == kKittyPause) {
+        emit(DecodedInput::Event(InputEvent::Break()));
+        return;
+      }
+      break;
+    default:
+      if (seq_.empty() || first == 1) key = LetterKey(f, m);
+      break;
+  }
+  if (key) emitKey(*key);
+}
+
+void KeyDecoder::finishSs3(unsigned char f) {
+  if (seqOverflow_) return;
+  const std::vector<int> p = Parameters(seq_);
+  const Modifiers m = FromParameter(seq_.empty() ? 1 : p.back());
+  if (auto key = LetterKey(f, m)) {
+    emitKey(*key);
+    return;
+  }
+  switch (f) {
+    case 'a': emitKey(Scan(Named::kUp, {false, false, true})); return;  // rxvt Ctrl+arrows
+    case 'b': emitKey(Scan(Named::kDown, {false, false, true})); return;
+    case 'c': emitKey(Scan(Named::kRight, {false, false, true})); return;
+    case 'd': emitKey(Scan(Named::kLeft, {false, false, true})); return;
+    case 'M': emitKey(Key::Char(code::kEnter)); return;  // keypad Enter
+    case 'X': emitKey(Key::Char('=')); return;
+    default: break;
+  }
+  // Application keypad: ESC O j .. ESC O y are * + , - . / 0-9.
+  static constexpr std::string_view kKeypad = "*+,-./0123456789";
+  if (f >= 'j' && f <= 'y') emitKey(Key::Char(static_cast<std::uint8_t>(kKeypad[f - 'j'])));
+}
+
+}  // namespace nuvo

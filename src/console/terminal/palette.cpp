@@ -1,0 +1,92 @@
+#include "console/terminal/palette.h"
+
+#include <array>
+
+namespace nuvo {
+namespace {
+
+constexpr std::array<std::uint32_t, 16> kVga = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+constexpr std::array<int, 6> kCubeLevels = {0, 95, 135, 175, 215, 255};
+
+int Channel(std::uint32_t rgb, int shift) { return static_cast<int>((rgb >> shift) & 0xFF); }
+
+int Square(int v) { return v * v; }
+
+int NearestLevel(int v) {
+  int best = 0;
+  for (int i = 1; i < 6; ++i) {
+    if (Square(kCubeLevels[i] - v) < Square(kCubeLevels[best] - v)) best = i;
+  }
+  return best;
+}
+
+void Append(std::string& s, int n) { s += std::to_string(n); }
+
+void AppendColour(std::string& s, const TermColour& c, bool foreground) {
+  if (c.rgb) {
+    s += foreground ? ";38;2;" : ";48;2;";
+    Append(s, Channel(c.value, 16));
+    s += ';';
+    Append(s, Channel(c.value, 8));
+    s += ';';
+    Append(s, Channel(c.value, 0));
+  } else if (c.index >= 16) {
+    s += foreground ? ";38;5;" : ";48;5;";
+    Append(s, c.index);
+  } else if (c.index >= 8) {
+    s += ';';
+    Append(s, (foreground ? 90 : 100) + c.index - 8);
+  } else {
+    s += ';';
+    Append(s, (foreground ? 30 : 40) + c.index);
+  }
+}
+
+}  // namespace
+
+std::uint32_t VgaRgb(int pc) { return kVga[static_cast<std::size_t>(pc & 15)]; }
+
+int Nearest256(int pc) {
+  const std::uint32_t rgb = VgaRgb(pc);
+  const int r = Channel(rgb, 16), g = Channel(rgb, 8), b = Channel(rgb, 0);
+  const int ri = NearestLevel(r), gi = NearestLevel(g), bi = NearestLevel(b);
+  int best = 16 + 36 * ri + 6 * gi + bi;
+  int bestDistance = Square(kCubeLevels[ri] - r) + Square(kCubeLevels[gi] - g) + Square(kCubeLevels[bi] - b);
+  for (int k = 0; k < 24; ++k) {
+    const int grey = 8 + 10 * k;
+    const int d = Square(grey - r) + Square(grey - g) + Square(grey - b);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = 232 + k;
+    }
+  }
+  return best;
+}
+
+TermColour MapColour(int pc, ColourDepth depth, bool foreground) {
+  pc &= 15;
+  switch (depth) {
+    case ColourDepth::kDirect: return TermColour{true, 0, VgaRgb(pc), false};
+    case ColourDepth::k256: return TermColour{false, Nearest256(pc), 0, false};
+    case ColourDepth::k16: return TermColour{false, PcToAnsi(pc), 0, false};
+    case ColourDepth::k8: break;
+  }
+  return TermColour{false, PcToAnsi(pc & 7), 0, foreground && pc >= 8};
+}
+
+std::string CellSgr(int fg, int bg, bool blink, ColourDepth depth) {
+  const TermColour f = MapColour(fg, depth, true);
+  const TermColour b = MapColour(bg, depth, false);
+  std::string s = "\x1b[0";
+  if (f.bold) s += ";1";
+  if (blink) s += ";5";
+  AppendColour(s, f, true);
+  AppendColour(s, b, false);
+  s += 'm';
+  return s;
+}
+
+}  // namespace nuvo

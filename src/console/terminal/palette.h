@@ -1,0 +1,37 @@
+// The 16 PC colours as terminal colours, and the SGR sequence that selects a
+// cell's look.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace nuvo {
+
+enum class ColourDepth { k8, k16, k256, kDirect };
+
+// Swaps bits 0 and 2: PC colour order <-> ANSI colour order (either way).
+constexpr int PcToAnsi(int pc) { return (pc & 0b1010) | ((pc & 1) << 2) | ((pc >> 2) & 1); }
+
+// The VGA palette as 0xRRGGBB.
+std::uint32_t VgaRgb(int pc);
+
+// The entry of the 256-colour palette (cube 16-231 or grey ramp 232-255)
+// nearest to the PC colour.
+int Nearest256(int pc);
+
+// A colour as the terminal is told it.
+struct TermColour {
+  bool rgb = false;
+  int index = 0;           // palette index when !rgb
+  std::uint32_t value = 0;  // 0xRRGGBB when rgb
+  bool bold = false;       // foreground only: bright half on 8-colour terminals
+  friend bool operator==(const TermColour&, const TermColour&) = default;
+};
+
+TermColour MapColour(int pc, ColourDepth depth, bool foreground);
+
+// The complete SGR sequence (starting from a reset) for a cell with PC
+// foreground `fg`, PC background `bg` and blink.
+std::string CellSgr(int fg, int bg, bool blink, ColourDepth depth);
+
+}  // namespace nuvo

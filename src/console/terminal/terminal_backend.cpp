@@ -1,0 +1,380 @@
+#include "console/terminal/terminal_backend.h"
+
+#include <errno.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/terminal/glyphs.h"
+#include "console/terminal/signals.h"
+
+namespace nuvo {
+namespace {
+
+constexpr int kIn = STDIN_FILENO;
+constexpr int kOut = STDOUT_FILENO;
+constexpr int kStartUpMinRows = 24;
+constexpr std::uint8_t kUnknown = 0xFF;  // fg of a front cell whose content is not known
+constexpr std::uint8_t kFullBlockCode = 219;
+constexpr int kDecscusrBlock = 2;
+constexpr int kDecscusrUnderline = 4;
+
+// Decides from the locale whether the terminal takes UTF-8. Only the
+// character type category is kept from the environment.
+bool LocaleIsUtf8() {
+  const char* before = std::setlocale(LC_ALL, nullptr);
+  const std::string saved = before ? before : "C";
+  std::setlocale(LC_ALL, "");
+  const char* codeset = nl_langinfo(CODESET);
+  const bool utf8 = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  const char* ctype = std::setlocale(LC_CTYPE, nullptr);
+  const std::string keepCtype = ctype ? ctype : "C";
+  std::setlocale(LC_ALL, saved.c_str());
+  std::setlocale(LC_CTYPE, keepCtype.c_str());
+  return utf8;
+}
+
+ColourDepth DepthOf(const TerminalCapabilities& caps) {
+  const char* ct = std::getenv("COLORTERM");
+  const bool envRgb = ct != nullptr && (std::strcmp(ct, "truecolor") == 0 || std::strcmp(ct, "24bit") == 0);
+  if (envRgb || caps.rgb) return ColourDepth::kDirect;
+  if (caps.colours >= 256) return ColourDepth::k256;
+  if (caps.colours >= 16) return ColourDepth::k16;
+  return ColourDepth::k8;
+}
+
+void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
+
+}  // namespace
+
+std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
+  auto fail = [&](std::string message) {
+    if (error) *error = std::move(message);
+    return std::unique_ptr<TerminalBackend>();
+  };
+  if (!isatty(kIn)) return fail("standard input is not a terminal");
+  if (!isatty(kOut)) return fail("standard output is not a terminal");
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') return fail("TERM is not set: the terminal type is not known");
+
+  std::unique_ptr<TerminalBackend> b(new TerminalBackend());
+  std::string why;
+  if (!ReadTerminfo(term, kOut, &b->caps_, &why)) return fail(why);
+  if (tcgetattr(kIn, &b->saved_) != 0) return fail(std::string("cannot read the terminal modes: ") + std::strerror(errno));
+  b->utf8_ = LocaleIsUtf8();
+  b->decoder_ = KeyDecoder(b->utf8_);
+  b->depth_ = DepthOf(b->caps_);
+  if (b->caps_.clearScreen.empty()) b->caps_.clearScreen = "\x1b[H\x1b[2J";
+  if (b->caps_.bellSound.empty()) b->caps_.bellSound = "\a";
+
+  if (!terminal_signals::Install(kIn, kOut, b->saved_, b->restoreSequence(), &why)) return fail(why);
+  b->raw_ = b->saved_;
+  b->raw_.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+  b->raw_.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  b->raw_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  b->raw_.c_cflag |= CS8;
+  b->raw_.c_cc[VMIN] = 1;
+  b->raw_.c_cc[VTIME] = 0;
+  b->finished_ = false;
+  b->enterRawMode();
+  b->querySize();
+  b->invalidate();
+  return b;
+}
+
+TerminalBackend::~TerminalBackend() { finish(); }
+
+std::string TerminalBackend::restoreSequence() const {
+  std::string s = "\x1b[0m";
+  s += caps_.exitAcs;
+  s += caps_.clearScreen;
+  s += caps_.resetCursor;
+  s += caps_.showCursor;
+  return s;
+}
+
+void TerminalBackend::finish() {
+  if (finished_) return;
+  finished_ = true;
+  writeOut(restoreSequence());
+  tcsetattr(kIn, TCSADRAIN, &saved_);
+  terminal_signals::Uninstall();
+}
+
+void TerminalBackend::enterRawMode() {
+  while (tcsetattr(kIn, TCSADRAIN, &raw_) != 0 && errno == EINTR) {
+  }
+}
+
+void TerminalBackend::querySize() {
+  winsize ws{};
+  if (ioctl(kOut, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    termRows_ = ws.ws_row;
+    termCols_ = ws.ws_col;
+  } else if (caps_.defaultLines > 0 && caps_.defaultColumns > 0) {
+    termRows_ = caps_.defaultLines;
+    termCols_ = caps_.defaultColumns;
+  }
+}
+
+void TerminalBackend::invalidate() {
+  for (Cell& c : front_) c.fg = kUnknown;
+  curRow_ = curCol_ = 0;
+  curSgr_.clear();
+  cursorShown_ = Tristate::kUnknown;
+  cursorShape_ = -1;
+  noticeShown_ = false;
+}
+
+void TerminalBackend::writeOut(const std::string& out) {
+  const char* p = out.data();
+  std::size_t left = out.size();
+  int stalls = 0;
+  while (left > 0) {
+    const ssize_t n = write(kOut, p, left);
+    if (n > 0) {
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN && ++stalls < 1000) {
+      pollfd pfd{kOut, POLLOUT, 0};
+      poll(&pfd, 1, 10);
+    } else {
+      return;  // the terminal is gone; nothing more can be shown
+    }
+  }
+}
+
+void TerminalBackend::moveTo(std::string& out, int row, int col) {
+  if (row == curRow_ && col == curCol_) return;
+  out += "\x1b[";
+  AppendNumber(out, row);
+  out += ';';
+  AppendNumber(out, col);
+  out += 'H';
+  curRow_ = row;
+  curCol_ = col;
+}
+
+void TerminalBackend::renderNotice(std::string& out, int needRows) {
+  const std::string lines[2] = {
+      "This screen needs a terminal of " + std::to_string(kColumns) + "x" + std::to_string(needRows) + ".",
+      "This one is " + std::to_string(termCols_) + "x" + std::to_string(termRows_) + "."};
+  out += "\x1b[0m";
+  out += caps_.hideCursor;
+  out += caps_.clearScreen;
+  for (int i = 0; i < 2 && i < termRows_; ++i) {
+    out += "\x1b[";
+    AppendNumber(out, i + 1);
+    out += ";1H";
+    out += lines[i].substr(0, static_cast<std::size_t>(std::max(termCols_, 0)));
+  }
+  noticeShown_ = true;
+  noticeRows_ = termRows_;
+  noticeCols_ = termCols_;
+}
+
+void TerminalBackend::render() {
+  if (!hasLast_ || finished_) return;
+  const ScreenState& s = last_;
+  const bool mode12 = s.mode == DisplayMode::kMode12;
+  const int needRows = mode12 ? kMode12Rows : kStartUpMinRows;
+  std::string out;
+  if (termCols_ < kColumns || termRows_ < needRows) {
+    if (!noticeShown_ || noticeRows_ != termRows_ || noticeCols_ != termCols_) {
+      invalidate();
+      renderNotice(out, needRows);
+      cursorShown_ = Tristate::kNo;
+      writeOut(out);
+    }
+    return;
+  }
+  if (noticeShown_ || front_[0].fg == kUnknown) {
+    invalidate();
+    out += "\x1b[0m";
+    out += caps_.clearScreen;
+    curRow_ = curCol_ = 1;
+  }
+  const int rows = std::min(std::clamp(s.rows, 1, kMode12Rows), termRows_);
+  bool cursorHidden = cursorShown_ == Tristate::kNo;
+  for (int row = 1; row <= rows; ++row) {
+    for (int col = 1; col <= kColumns; ++col) {
+      const Cell& cell = s.at(row, col);
+      Cell& shown = front_[static_cast<std::size_t>((row - 1) * kColumns + (col - 1))];
+      if (shown == cell) continue;
+      if (!cursorHidden) {
+        out += caps_.hideCursor;
+        cursorHidden = true;
+        cursorShown_ = Tristate::kNo;
+      }
+      const int fg = cell.fg & 15;
+      const bool eightBright = depth_ == ColourDepth::k8 && fg >= 8;
+      const Glyph g = GlyphFor(cell.ch, utf8_, caps_.acsCheckerboard, !cell.blink && !eightBright);
+      const int bg = g.solid ? fg : (cell.bg & 7);
+      const std::string sgr = CellSgr(fg, bg, cell.blink, depth_);
+      moveTo(out, row, col);
+      if (sgr != curSgr_) {
+        out += sgr;
+        curSgr_ = sgr;
+      }
+      if (g.acs) {
+        out += caps_.enterAcs;
+        out += g.text;
+        out += caps_.exitAcs;
+      } else {
+        out += g.text;
+      }
+      shown = cell;
+      // After column 80 the terminal's cursor waits to wrap: its place is not known.
+      if (col < kColumns) {
+        ++curCol_;
+      } else {
+        curRow_ = curCol_ = 0;
+      }
+    }
+  }
+  // Rows not part of this picture (the start-up mode's 25 rows on a larger
+  // terminal) keep what they show; a later switch to more rows draws them.
+  for (int row = rows + 1; row <= kMode12Rows; ++row) {
+    for (int col = 1; col <= kColumns; ++col) {
+      front_[static_cast<std::size_t>((row - 1) * kColumns + (col - 1))].fg = kUnknown;
+    }
+  }
+  const bool wantCursor = s.cursorVisible && s.cursorRow >= 1 && s.cursorRow <= rows;
+  if (wantCursor) {
+    // Mode 12: a block, in insert mode an underline; start-up mode the other way round.
+    const bool block = mode12 != s.insertMode;
+    const int shape = block ? kDecscusrBlock : kDecscusrUnderline;
+    moveTo(out, s.cursorRow, s.shownCursorCol());
+    if (!caps_.blockCursor.empty()) {
+      if (shape != cursorShape_) out += block ? caps_.blockCursor : caps_.underlineCursor;
+      if (cursorShown_ != Tristate::kYes) out += caps_.showCursor;
+    } else if (cursorShown_ != Tristate::kYes || shape != cursorShape_) {
+      // Without Ss the two shapes are the normal and the very visible cursor.
+      out += block && !caps_.veryVisibleCursor.empty() ? caps_.veryVisibleCursor : caps_.showCursor;
+    }
+    cursorShape_ = shape;
+    cursorShown_ = Tristate::kYes;
+  } else if (cursorShown_ != Tristate::kNo) {
+    out += caps_.hideCursor;
+    cursorShown_ = Tristate::kNo;
+  }
+  if (!out.empty()) writeOut(out);
+}
+
+void TerminalBackend::present(const ScreenState& state) {
+  last_ = state;
+  hasLast_ = true;
+  render();
+}
+
+void TerminalBackend::hangUp() {
+  finish();
+  struct sigaction sa {};
+  sa.sa_handler = SIG_DFL;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGHUP, &sa, nullptr);
+  raise(SIGHUP);
+  _exit(129);
+}
+
+std::optional<InputEvent> TerminalBackend::waitInput(std::optional<Micros> timeout) {
+  const std::optional<Micros> deadline = timeout ? std::optional<Micros>(monotonic() + *timeout) : std::nullopt;
+  for (;;) {
+    if (terminal_signals::AnyPending()) {
+      const unsigned pending = terminal_signals::TakePending();
+      if ((pending & terminal_signals::kContinued) != 0) enterRawMode();
+      if ((pending & (terminal_signals::kResize | terminal_signals::kContinued)) != 0) {
+        querySize();
+        invalidate();
+        render();
+      }
+      if ((pending & terminal_signals::kInterrupt) != 0) return InputEvent::Break();
+    }
+    Micros now = monotonic();
+    decoder_.advance(now);
+    while (auto d = decoder_.next()) {
+      if (d->type == DecodedInput::Type::kBeep) {
+        beep();
+        continue;
+      }
+      return d->event;
+    }
+    // How long to sleep: until the caller's deadline or the decoder's, whichever is first.
+    std::optional<Micros> until = deadline;
+    if (const auto d = decoder_.deadline(); d && (!until || *d < *until)) until = d;
+    timespec ts{};
+    timespec* tsp = nullptr;
+    if (until) {
+      const Micros left = std::max(*until - now, Micros{0});
+      ts.tv_sec = static_cast<time_t>(left.count() / 1'000'000);
+      ts.tv_nsec = static_cast<long>((left.count() % 1'000'000) * 1000);
+      tsp = &ts;
+    }
+    pollfd fds[2] = {{kIn, POLLIN, 0}, {terminal_signals::WakeFd(), POLLIN, 0}};
+    const int ready = ppoll(fds, 2, tsp, nullptr);
+    if (ready < 0 && errno != EINTR) hangUp();
+    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      char buffer[512];
+      const ssize_t n = read(kIn, buffer, sizeof buffer);
+      if (n > 0) {
+        decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), monotonic());
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        hangUp();  // the terminal is gone
+      }
+    }
+    if (ready > 0 && (fds[1].revents & POLLIN) != 0) continue;  // a signal: handled at the top
+    now = monotonic();
+    decoder_.advance(now);
+    if (auto d = decoder_.next()) {
+      if (d->type == DecodedInput::Type::kBeep) {
+        beep();
+      } else {
+        return d->event;
+      }
+    }
+    if (deadline && now >= *deadline) return std::nullopt;
+  }
+}
+
+void TerminalBackend::beep() { writeOut(caps_.bellSound); }
+
+bool TerminalBackend::enterMode12() {
+  // Open() only succeeds on a terminal with colours; the size is dealt with
+  // by the notice in render().
+  return true;
+}
+
+Backend::Micros TerminalBackend::monotonic() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return Micros{static_cast<std::int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000};
+}
+
+WallClock TerminalBackend::wallClock() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  const time_t seconds = ts.tv_sec;
+  tm local{};
+  localtime_r(&seconds, &local);
+  WallClock w;
+  w.year = local.tm_year + 1900;
+  w.month = local.tm_mon + 1;
+  w.day = local.tm_mday;
+  w.hour = local.tm_hour;
+  w.minute = local.tm_min;
+  w.second = local.tm_sec;
+  w.hundredths = static_cast<int>(ts.tv_nsec / 10'000'000);
+  return w;
+}
+
+}  // namespace nuvo

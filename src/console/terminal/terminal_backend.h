@@ -1,0 +1,86 @@
+// The back end on a real character terminal: draws the console's picture
+// with its own diffing, reads keys from the terminal in raw mode and decodes
+// them itself, and puts the terminal back as it found it on every way out.
+#pragma once
+
+#include <termios.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "console/backend.h"
+#include "console/terminal/key_decoder.h"
+#include "console/terminal/palette.h"
+#include "console/terminal/terminfo.h"
+
+namespace nuvo {
+
+class TerminalBackend final : public Backend {
+ public:
+  // Opens the terminal on stdin/stdout. When stdin or stdout is not a
+  // terminal, or the terminal type cannot be used, returns nullptr and sets
+  // *error to one line that says what is missing; nothing is touched then.
+  static std::unique_ptr<TerminalBackend> Open(std::string* error);
+  ~TerminalBackend() override;
+
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+  // Leaves the terminal clean: empty screen, cursor top-left and visible in
+  // its normal shape, default colours, every mode undone, termios exactly as
+  // found. Idempotent.
+  void finish();
+
+  void present(const ScreenState& state) override;
+  std::optional<InputEvent> waitInput(std::optional<Micros> timeout) override;
+  void beep() override;
+  bool enterMode12() override;
+  Micros monotonic() override;
+  WallClock wallClock() override;
+
+  ColourDepth colourDepth() const { return depth_; }
+  bool utf8() const { return utf8_; }
+
+ private:
+  enum class Tristate { kUnknown, kNo, kYes };
+
+  TerminalBackend() = default;
+
+  void enterRawMode();
+  void querySize();
+  void invalidate();
+  void render();
+  void renderNotice(std::string& out, int needRows);
+  void moveTo(std::string& out, int row, int col);
+  void writeOut(const std::string& out);
+  std::string restoreSequence() const;
+  [[noreturn]] void hangUp();
+
+  TerminalCapabilities caps_;
+  ColourDepth depth_ = ColourDepth::k16;
+  bool utf8_ = true;
+  termios saved_{};
+  termios raw_{};
+  bool finished_ = true;  // until Open() has taken the terminal over
+  int termRows_ = 24;
+  int termCols_ = 80;
+  KeyDecoder decoder_;
+
+  // The last picture presented, and what the terminal shows.
+  ScreenState last_{};
+  bool hasLast_ = false;
+  std::array<Cell, kColumns * kMode12Rows> front_{};
+  bool noticeShown_ = false;
+  int noticeRows_ = 0;
+  int noticeCols_ = 0;
+  // Where the terminal's cursor is (0: not known) and the SGR in effect.
+  int curRow_ = 0;
+  int curCol_ = 0;
+  std::string curSgr_;
+  Tristate cursorShown_ = Tristate::kUnknown;
+  int cursorShape_ = -1;  // DECSCUSR value in effect, -1 when not known
+};
+
+}  // namespace nuvo

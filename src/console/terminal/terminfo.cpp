@@ -1,0 +1,71 @@
+#include "console/terminal/terminfo.h"
+
+#include <curses.h>
+#include <term.h>
+
+namespace nuvo {
+namespace {
+
+std::string Str(const char* name) {
+  const char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+  return s;
+}
+
+std::string WithParameter(const std::string& cap, int p) {
+  if (cap.empty()) return {};
+  const char* s = tiparm(cap.c_str(), p);
+  return s ? std::string(s) : std::string();
+}
+
+}  // namespace
+
+bool ReadTerminfo(const std::string& term, int fd, TerminalCapabilities* caps, std::string* error) {
+  int status = 0;
+  if (setupterm(term.c_str(), fd, &status) != OK) {
+    if (error) {
+      *error = status == 1 ? "terminal type '" + term + "' is a hardcopy terminal"
+                           : "terminal type '" + term + "' is not known (no terminfo entry)";
+    }
+    return false;
+  }
+  TerminalCapabilities c;
+  c.colours = tigetnum("colors");
+  const int rgbFlag = tigetflag("RGB");
+  const int rgbNumber = tigetnum("RGB");
+  c.rgb = rgbFlag == 1 || rgbNumber > 0 || Str("RGB").size() > 0 || c.colours >= 0x1000000;
+  c.canMoveCursor = !Str("cup").empty();
+  c.clearScreen = Str("clear");
+  c.hideCursor = Str("civis");
+  c.showCursor = Str("cnorm");
+  c.veryVisibleCursor = Str("cvvis");
+  const std::string ss = Str("Ss");
+  c.blockCursor = WithParameter(ss, 2);
+  c.underlineCursor = WithParameter(ss, 4);
+  c.resetCursor = Str("Se");
+  if (!ss.empty() && c.resetCursor.empty()) c.resetCursor = WithParameter(ss, 0);
+  c.bellSound = Str("bel");
+  c.enterAcs = Str("smacs");
+  c.exitAcs = Str("rmacs");
+  const std::string acsc = Str("acsc");
+  for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) {
+    if (acsc[i] == 'a') c.acsCheckerboard = acsc[i + 1];
+  }
+  if (c.enterAcs.empty()) c.acsCheckerboard = 0;
+  c.defaultLines = tigetnum("lines");
+  c.defaultColumns = tigetnum("cols");
+  del_curterm(set_curterm(nullptr));
+
+  if (!c.canMoveCursor) {
+    if (error) *error = "terminal type '" + term + "' cannot move the cursor";
+    return false;
+  }
+  if (c.colours < 8) {
+    if (error) *error = "terminal type '" + term + "' has no colours";
+    return false;
+  }
+  *caps = c;
+  return true;
+}
+
+}  // namespace nuvo

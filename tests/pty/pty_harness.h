@@ -1,0 +1,141 @@
+// Runs a program on a pseudo-terminal and watches its screen through
+// libvterm. Meant for tests, soak runs and benchmarks of the real binary.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace nuvo::pty {
+
+using Millis = std::chrono::milliseconds;
+
+struct SpawnOptions {
+  std::string program;             // path of the binary
+  std::vector<std::string> args;   // arguments after the program name
+  int rows = 30;
+  int cols = 80;
+  std::string term = "xterm-256color";  // TERM; empty: TERM is not set
+  std::string locale = "C.UTF-8";       // LANG and LC_ALL
+  std::string colorterm;                // COLORTERM; empty: not set
+  std::vector<std::pair<std::string, std::string>> env;  // more variables
+  bool utf8Emulator = true;             // the emulator decodes UTF-8
+  // Standard input and output are the terminal; false runs the program with
+  // stdin from /dev/null (stdout and stderr still the terminal).
+  bool stdinIsTerminal = true;
+};
+
+// One cell of the emulator's screen. Colours are either the emulator's
+// default, a palette index or RGB.
+struct Colour {
+  enum class Kind { kDefault, kIndexed, kRgb };
+  Kind kind = Kind::kDefault;
+  int index = 0;
+  std::uint32_t rgb = 0;  // 0xRRGGBB
+  bool isIndex(int i) const { return kind == Kind::kIndexed && index == i; }
+  bool isRgb(std::uint32_t v) const { return kind == Kind::kRgb && rgb == v; }
+};
+
+struct CellInfo {
+  std::string text;  // UTF-8; a blank for an empty cell
+  char32_t ch = U' ';
+  Colour fg;
+  Colour bg;
+  bool bold = false;
+  bool blink = false;
+  bool reverse = false;
+};
+
+class PtyProcess {
+ public:
+  // Starts the program. nullptr and *error when that fails.
+  static std::unique_ptr<PtyProcess> Spawn(const SpawnOptions& options, std::string* error);
+  // Kills the program if it still runs.
+  ~PtyProcess();
+
+  PtyProcess(const PtyProcess&) = delete;
+  PtyProcess& operator=(const PtyProcess&) = delete;
+
+  // Sends bytes as typed keys.
+  void write(std::string_view bytes);
+
+  // Feeds whatever the program wrote within `wait` to the emulator. True when
+  // something arrived.
+  bool pump(Millis wait = Millis{0});
+  // Pumps until `pred` holds or `timeout` passes; the predicate's last answer.
+  bool waitFor(const std::function<bool(const PtyProcess&)>& pred, Millis timeout = Millis{5000});
+  // Waits for `text` to stand at row, col (from 1).
+  bool waitForText(int row, int col, std::string_view text, Millis timeout = Millis{5000});
+  // Pumps until no output has arrived for `quiet`, at most `timeout`.
+  void settle(Millis quiet = Millis{100}, Millis timeout = Millis{3000});
+
+  // The screen, rows and columns from 1.
+  CellInfo cell(int row, int col) const;
+  std::string rowText(int row) const;             // the row's characters, UTF-8
+  std::string text(int row, int col, int length) const;
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
+  int cursorRow() const;  // from 1
+  int cursorCol() const;
+  bool cursorVisible() const { return cursorVisible_; }
+  int cursorShape() const { return cursorShape_; }  // libvterm's VTERM_PROP_CURSORSHAPE value
+  int bells() const { return bells_; }
+
+  // Everything the program wrote, in order.
+  const std::string& output() const { return output_; }
+  std::size_t outputSize() const { return output_.size(); }
+
+  // Changes the terminal's size (the program gets SIGWINCH) and the emulator's.
+  void resize(int rows, int cols);
+  void signal(int sig);
+  pid_t pid() const { return pid_; }
+  // The terminal's foreground process group (a job started by a shell).
+  pid_t foregroundGroup() const;
+
+  // Waits for the program to end, pumping its output; the wait status
+  // (as from waitpid), or nothing after `timeout`.
+  std::optional<int> waitExit(Millis timeout = Millis{5000});
+  bool exited() const { return status_.has_value(); }
+
+  // The terminal modes of the pty now (also after the program ended), and
+  // those it was started with.
+  termios modes() const;
+  const termios& initialModes() const { return initial_; }
+
+ private:
+  PtyProcess() = default;
+  static int OnTermProp(int prop, void* val, void* user);
+  static int OnBell(void* user);
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  int slave_ = -1;  // kept open so the modes can be read after the program ends
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  int rows_ = 0;
+  int cols_ = 0;
+  bool cursorVisible_ = true;
+  int cursorShape_ = 0;
+  int bells_ = 0;
+  std::string output_;
+  termios initial_{};
+  std::optional<int> status_;
+};
+
+// True when the two sets of terminal modes are the same in every field that
+// matters (flags, control characters, speeds).
+bool SameModes(const termios& a, const termios& b);
+
+}  // namespace nuvo::pty

@@ -1,0 +1,434 @@
+// The real binary on a pseudo-terminal, watched through libvterm.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "console/cp437.h"
+#include "console/headless_backend.h"
+#include "console/terminal/palette.h"
+#include "console/text_console.h"
+#include "desktop/desktop.h"
+#include "pty/pty_harness.h"
+
+namespace nuvo::pty {
+namespace {
+
+std::unique_ptr<PtyProcess> Start(SpawnOptions o = {}) {
+  o.program = NUVO_BINARY;
+  std::string error;
+  auto p = PtyProcess::Spawn(o, &error);
+  EXPECT_TRUE(p) << error;
+  return p;
+}
+
+bool TerminfoHas(const std::string& term) {
+  const std::string cmd = "infocmp " + term + " >/dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0;
+}
+
+// The start-up notice as the console model draws it.
+ScreenState ModelSplash() {
+  HeadlessBackend headless;
+  ScreenState shown;
+  headless.check([&](const ScreenState& s) { shown = s; });
+  TextConsole console(headless);
+  try {
+    Splash(console);
+  } catch (const ScriptExhausted&) {
+  }
+  return shown;
+}
+
+void ExpectColour(const Colour& got, const TermColour& want, const std::string& where) {
+  if (want.rgb) {
+    EXPECT_TRUE(got.isRgb(want.value)) << where << " rgb " << std::hex << got.rgb << " want " << want.value;
+  } else {
+    EXPECT_TRUE(got.isIndex(want.index)) << where << " kind " << static_cast<int>(got.kind) << " index "
+                                         << got.index << " want " << want.index;
+  }
+}
+
+// Every cell of rows 1..rows on the emulator against the model's cell.
+void ExpectScreenIs(const PtyProcess& p, const ScreenState& s, int rows, ColourDepth depth) {
+  for (int row = 1; row <= rows; ++row) {
+    for (int col = 1; col <= kColumns; ++col) {
+      const Cell& want = s.at(row, col);
+      const CellInfo got = p.cell(row, col);
+      const std::string where = "row " + std::to_string(row) + " col " + std::to_string(col);
+      const bool solid = want.ch == 219 && !want.blink && !(depth == ColourDepth::k8 && want.fg >= 8);
+      EXPECT_EQ(got.text, solid ? std::string(" ") : Utf8(Cp437ToUnicode(want.ch))) << where;
+      ExpectColour(got.bg, MapColour(solid ? want.fg : want.bg, depth, false), where + " bg");
+      if (!solid && want.ch != 32) {
+        const TermColour fg = MapColour(want.fg, depth, true);
+        ExpectColour(got.fg, fg, where + " fg");
+        EXPECT_EQ(got.bold, fg.bold) << where;
+      }
+      EXPECT_EQ(got.blink, want.blink) << where;
+      if (::testing::Test::HasFailure()) return;  // one cell tells enough
+    }
+  }
+}
+
+bool ScreenIsEmpty(const PtyProcess& p) {
+  for (int row = 1; row <= p.rows(); ++row) {
+    for (int col = 1; col <= p.cols(); ++col) {
+      const CellInfo c = p.cell(row, col);
+      if (c.text != " " || c.bg.kind != Colour::Kind::kDefault) return false;
+    }
+  }
+  return true;
+}
+
+// The terminal as the program must leave it: empty, default colours, cursor
+// top-left and shown, the modes it was started with.
+void ExpectCleanTerminal(PtyProcess& p) {
+  EXPECT_TRUE(p.waitFor(ScreenIsEmpty, Millis{2000})) << "row 1: " << p.rowText(1) << "\nrow 2: " << p.rowText(2);
+  EXPECT_EQ(p.cursorRow(), 1);
+  EXPECT_EQ(p.cursorCol(), 1);
+  EXPECT_TRUE(p.cursorVisible());
+  EXPECT_TRUE(SameModes(p.modes(), p.initialModes()));
+  // Default colours in effect: text written now has no colour of ours.
+  const std::string& out = p.output();
+  EXPECT_NE(out.rfind("\x1b[0m"), std::string::npos);
+}
+
+bool AtDesktop(const PtyProcess& p) { return p.text(2, 68, 8) == "Command:"; }
+
+TEST(PtySplash, MatchesTheModelCellForCell) {
+  auto p = Start();
+  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
+  p->settle(Millis{50});
+  const ScreenState model = ModelSplash();
+  ExpectScreenIs(*p, model, kStartUpRows, ColourDepth::k256);
+  // The facts on their own: yellow text in the cyan box, whose blocks are cyan blanks.
+  EXPECT_TRUE(p->cell(12, 35).fg.isIndex(Nearest256(14)));
+  EXPECT_TRUE(p->cell(12, 34).bg.isIndex(Nearest256(3)));
+  EXPECT_EQ(p->cell(4, 25).text, " ");
+  EXPECT_TRUE(p->cell(4, 25).bg.isIndex(Nearest256(3)));
+  EXPECT_EQ(p->cell(14, 30).text, "\u2592");
+  EXPECT_TRUE(p->cell(1, 1).bg.isIndex(16)) << "the background is an explicit black";
+  EXPECT_FALSE(p->cursorVisible());
+}
+
+TEST(PtyDesktop, KeyShowsAtThePromptAndEnterEndsCleanly) {
+  auto p = Start();
+  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
+  p->write("q");
+  ASSERT_TRUE(p->waitFor(AtDesktop));
+  ASSERT_TRUE(p->waitForText(2, 76, "? q"));
+  EXPECT_TRUE(p->waitFor([](const PtyProcess& t) { return t.cursorVisible() && t.cursorCol() == 79; }));
+  EXPECT_EQ(p->cursorRow(), 2);
+  EXPECT_FALSE(SameModes(p->modes(), p->initialModes())) << "raw mode while running";
+  p->write("\x7f");
+  ASSERT_TRUE(p->waitForText(2, 76, "?  "));
+  p->write("\r");
+  const auto status = p->waitExit();
+  ASSERT_TRUE(status);
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  ExpectCleanTerminal(*p);
+}
+
+TEST(PtyDesktop, SleepsWithoutOutputWhileWaitingAtThePrompt) {
+  auto p = Start();
+  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
+  p->write("a");
+  ASSERT_TRUE(p->waitForText(2, 76, "? a"));
+  p->settle(Millis{100});
+  const std::size_t before = p->outputSize();
+  p->pump(Millis{400});
+  EXPECT_EQ(p->outputSize(), before) << "bytes written while idle";
+}
+
+TEST(PtyDesktop, TypingSendsOnlyTheCellsThatChanged) {
+  auto p = Start();
+  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
+  p->write("a");
+  ASSERT_TRUE(p->waitForText(2, 76, "? a"));
+  p->settle(Millis{50});
+  const std::size_t before = p->outputSize();
+  p->write("b");
+  ASSERT_TRUE(p->waitForText(2, 76, "? ab"));
+  p->settle(Millis{50});
+  // One cell, the cursor and its visibility: a few dozen bytes, not a picture.
+  EXPECT_LT(p->outputSize() - before, 80u) << ::testing::PrintToString(p->output().substr(before));
+}
+
+TEST(PtyKeys, EditingKeysReachTheLineEditor) {
+  auto p = Start();
+  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
+  p->write("a");
+  ASSERT_TRUE(p->waitForText(2, 76, "? a"));
+  // Home, insert mode, Alt+6 Alt+6 = 'B', End, UTF-8 e-acute, Left, Delete.
+  p->write("\x1b[H\x1b[2~\x1b" "6\x1b" "6\x1b[F\xc3\xa9x\x1b[D\x1b[3~");
+  ASSERT_TRUE(p->waitForText(2, 76, "? Ba\u00e9")) << p->rowText(2);
+  EXPECT_EQ(p->text(3, 1, 1), " ");
+  // Ctrl+U empties the line; Esc too; unknown sequences leave nothing.
+  p->write("\x15zz\x1b\x1b[99;9~\x1b[?5c");
+  ASSERT_TRUE(p->waitForText(2, 76, "?   ")) << p->rowText(2);
+  p->write("\x1b" "7\x1b" "0");  // Alt+7 Alt+0: code 70, 'F'
+  ASSERT_TRUE(p->waitForText(2, 76, "? F")) << p->rowText(2);
+}
+
+TEST(PtyKeys, InsertModeChangesTheCursorShape) {
+  auto p = Start();
+  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
+  p->write("a");
+  ASSERT_TRUE(p->waitFor([](const PtyProcess& t) { return t.cursorVisible() && t.text(2, 78, 1) == "a"; }));
+  const int overwrite = p->cursorShape();
+  p->write("\x1b[2~");
+  EXPECT_TRUE(p->waitFor([&](const PtyProcess& t) { return t.cursorShape() != overwrite; }));
+}
+
+TEST(PtyKeys, AltDigitLeavesTheRunningClock) {
+  auto p = Start();
+  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
+  p->write("a");
+  ASSERT_TRUE(p->waitForText(2, 76, "? a"));
+  p->write("\r");
+  ASSERT_TRUE(p->waitForText(9, 23, "Applications"));
+  p->write("c\r");
+  ASSERT_TRUE(p->waitForText(9, 19, "Hold"));
+  const std::string before = p->text(5, 23, 11);
+  EXPECT_TRUE(p->waitFor([&](const PtyProcess& t) { return t.text(5, 23, 11) != before; })) << "the clock runs";
+  // Alt+1: the code is complete once no further Alt+digit follows.
+  p->write("\x1b" "1");
+  EXPECT_FALSE(p->cursorVisible());
+  // The loop ends and a prompt waits: the cursor shows and the seconds stop.
+  ASSERT_TRUE(p->waitFor([](const PtyProcess& t) { return t.cursorVisible(); })) << p->rowText(9);
+  p->settle(Millis{50});
+  const std::string stopped = p->text(5, 23, 11);
+  p->pump(Millis{1200});
+  EXPECT_EQ(p->text(5, 23, 11), stopped);
+  EXPECT_FALSE(p->exited());
+}
+
+struct DepthCase {
+  const char* term;
+  const char* colorterm;
+  ColourDepth depth;
+};
+
+class PtyColours : public ::testing::TestWithParam<DepthCase> {};
+
+TEST_P(PtyColours, SplashUsesTheTerminalsColours) {
+  const DepthCase& c = GetParam();
+  if (!TerminfoHas(c.term)) GTEST_SKIP() << "no terminfo entry for " << c.term;
+  SpawnOptions o;
+  o.term = c.term;
+  o.colorterm = c.colorterm;
+  auto p = Start(o);
+  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
+  p->settle(Millis{50});
+  ExpectScreenIs(*p, ModelSplash(), kStartUpRows, c.depth);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, PtyColours,
+                         ::testing::Values(DepthCase{"xterm", "", ColourDepth::k8},
+                                           DepthCase{"rxvt-unicode", "", ColourDepth::k16},
+                                           DepthCase{"xterm-256color", "", ColourDepth::k256},
+                                           DepthCase{"xterm-256color", "truecolor", ColourDepth::kDirect},
+                                           DepthCase{"tmux-256color", "24bit", ColourDepth::kDirect},
+                                           DepthCase{"xterm-direct", "", ColourDepth::kDirect}),
+                         [](const auto& i) {
+                           std::string n = std::string(i.param.term) + "_" + i.param.colorterm;
+                           for (char& ch : n) {
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           }
+                           return n;
+                         });
+
+TEST(PtyGlyphs, WithoutUtf8TheShadeIsTheCheckerboardAndTheRestAscii) {
+  SpawnOptions o;
+  o.locale = "C";
+  o.utf8Emulator = false;
+  o.term = "xterm";
+  auto p = Start(o);
+  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
+  p->settle(Millis{50});
+  EXPECT_EQ(p->cell(14, 30).text, "\u2592") << "drawn with the alternate character set";
+  EXPECT_EQ(p->cell(4, 25).text, " ");
+  for (unsigned char b : p->output()) EXPECT_LT(b, 0x80) << "a byte above ASCII";
+}
+
+TEST(PtySize, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
+  SpawnOptions o;
+  o.rows = 24;
+  auto p = Start(o);
+  // Start-up mode shows on 24 rows.
+  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
+  p->write("k");
+  ASSERT_TRUE(p->waitFor([](const PtyProcess& t) {
+    return t.rowText(1).find("80x30") != std::string::npos && t.rowText(2).find("80x24") != std::string::npos;
+  })) << p->rowText(1) << "\n" << p->rowText(2);
+  p->resize(30, 80);
+  ASSERT_TRUE(p->waitFor(AtDesktop)) << p->rowText(1);
+  EXPECT_TRUE(p->waitForText(2, 76, "? k"));
+  EXPECT_TRUE(p->waitForText(1, 30, "Tolbarn Inc. Nuvo"));
+  // Too narrow again, then wide: the whole picture comes back.
+  p->resize(30, 60);
+  ASSERT_TRUE(p->waitFor([](const PtyProcess& t) { return t.rowText(2).find("60x30") != std::string::npos; }));
+  p->resize(40, 120);
+  ASSERT_TRUE(p->waitFor(AtDesktop));
+  EXPECT_TRUE(p->waitForText(2, 76, "? k"));
+  EXPECT_TRUE(p->waitForText(19, 4, "Games"));
+  EXPECT_TRUE(p->waitFor([](const PtyProcess& t) { return t.cursorVisible() && t.cursorRow() == 2 && t.cursorCol() == 79; }));
+}
+
+TEST(PtySize, TinyTerminalAtStartShowsTheNotice) {
+  SpawnOptions o;
+  o.rows = 20;
+  o.cols = 60;
+  auto p = Start(o);
+  ASSERT_TRUE(p->waitFor([](const PtyProcess& t) {
+    return t.rowText(1).find("80x24") != std::string::npos && t.rowText(2).find("60x20") != std::string::npos;
+  })) << p->rowText(1);
+  p->resize(25, 80);
+  EXPECT_TRUE(p->waitForText(12, 35, "Press any key!"));
+}
+
+struct NoTerminalCase {
+  const char* name;
+  bool stdinIsTerminal;
+  const char* term;
+  const char* message;
+};
+
+class PtyNoTerminal : public ::testing::TestWithParam<NoTerminalCase> {};
+
+TEST_P(PtyNoTerminal, EndsWith255AndOneLineAndTouchesNothing) {
+  const NoTerminalCase& c = GetParam();
+  SpawnOptions o;
+  o.stdinIsTerminal = c.stdinIsTerminal;
+  o.term = c.term;
+  auto p = Start(o);
+  const auto status = p->waitExit();
+  ASSERT_TRUE(status);
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 255);
+  const std::string out = p->output();
+  EXPECT_EQ(out.find('\x1b'), std::string::npos) << "no escape sequence: the screen stays as it was";
+  ASSERT_GE(out.size(), 2u);
+  EXPECT_EQ(out.substr(out.size() - 2), "\r\n");
+  EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line: " << out;
+  EXPECT_NE(out.find(c.message), std::string::npos) << out;
+  EXPECT_TRUE(SameModes(p->modes(), p->initialModes()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PtyNoTerminal,
+                         ::testing::Values(NoTerminalCase{"StdinNotATerminal", false, "xterm", "standard input"},
+                                           NoTerminalCase{"TermUnset", true, "", "TERM"},
+                                           NoTerminalCase{"TermUnknown", true, "no-such-terminal", "no-such-terminal"},
+                                           NoTerminalCase{"TermDumb", true, "dumb", "dumb"}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+class PtyEndSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(PtyEndSignal, LeavesTheTerminalCleanWithTheSignalsStatus) {
+  const int sig = GetParam();
+  auto p = Start();
+  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
+  p->write("z");
+  ASSERT_TRUE(p->waitForText(2, 76, "? z"));
+  p->signal(sig);
+  const auto status = p->waitExit();
+  ASSERT_TRUE(status);
+  ASSERT_TRUE(WIFSIGNALED(*status)) << *status;
+  EXPECT_EQ(WTERMSIG(*status), sig);
+  ExpectCleanTerminal(*p);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, PtyEndSignal, ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV),
+                         [](const auto& i) { return std::string(sigabbrev_np(i.param)); });
+
+TEST(PtySignals, InterruptIsCtrlBreak) {
+  auto p = Start();
+  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
+  p->write("b\x7f");
+  ASSERT_TRUE(p->waitFor([](const PtyProcess& t) { return t.text(2, 76, 3) == "?  " && t.cursorVisible(); }));
+  p->signal(SIGINT);
+  ASSERT_TRUE(p->waitFor([](const PtyProcess& t) {
+    for (int r = 1; r <= t.rows(); ++r) {
+      if (t.rowText(r).find("Hit any key to return to system") != std::string::npos) return true;
+    }
+    return false;
+  }));
+  EXPECT_TRUE(p->waitForText(2, 78, "*Br")) << p->rowText(2);
+  EXPECT_TRUE(p->waitForText(3, 1, "eak*")) << p->rowText(3);
+  p->settle(Millis{300});  // the report's short delay; keys before it are dropped
+  ASSERT_FALSE(p->exited());
+  for (int i = 0; i < 50 && !p->waitExit(Millis{100}); ++i) p->write(" ");
+  const auto status = p->waitExit();
+  ASSERT_TRUE(status);
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  ExpectCleanTerminal(*p);
+}
+
+TEST(PtySignals, CtrlCAndCtrlZAreKeysNotSignals) {
+  auto p = Start();
+  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
+  p->write("\x1a");  // Ctrl+Z: a character (code 26) at the prompt, not a stop
+  ASSERT_TRUE(p->waitFor(AtDesktop));
+  EXPECT_TRUE(p->waitForText(2, 78, "\u2192")) << p->rowText(2);
+  p->write("\x1c\x11\x13");  // Ctrl+\ (Right: enters a blank), Ctrl+Q, Ctrl+S
+  EXPECT_TRUE(p->waitForText(2, 78, "\u2192 \u25c4")) << p->rowText(2);
+  EXPECT_TRUE(p->waitForText(3, 1, "\u203c")) << p->rowText(3);
+  EXPECT_FALSE(p->exited());
+}
+
+TEST(PtySignals, StopAndContinueRestoreThenRedraw) {
+  auto p = Start();
+  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
+  p->write("s");
+  ASSERT_TRUE(p->waitForText(2, 76, "? s"));
+  p->signal(SIGTSTP);
+  // The terminal is handed back (cleared, cursor shown)...
+  ASSERT_TRUE(p->waitFor([](const PtyProcess& t) { return t.output().find("\x1b[?25h") != std::string::npos; }));
+  p->signal(SIGCONT);
+  // ...and taken again: the whole picture is back and keys work.
+  ASSERT_TRUE(p->waitFor(AtDesktop));
+  EXPECT_TRUE(p->waitForText(2, 76, "? s"));
+  EXPECT_TRUE(p->waitForText(19, 4, "Games"));
+  p->write("t");
+  EXPECT_TRUE(p->waitForText(2, 76, "? st"));
+  EXPECT_FALSE(SameModes(p->modes(), p->initialModes()));
+}
+
+TEST(PtySignals, StopsAsAJobOfAShellAndComesBackWithFg) {
+  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no /bin/bash";
+  SpawnOptions o;
+  o.program = "/bin/bash";
+  o.args = {"--norc", "--noprofile", "-i"};
+  o.env = {{"PS1", "$ "}};
+  std::string error;
+  auto p = PtyProcess::Spawn(o, &error);
+  ASSERT_TRUE(p) << error;
+  ASSERT_TRUE(p->waitFor([](const PtyProcess& t) { return t.rowText(1).find("$") != std::string::npos; }));
+  p->write(std::string(NUVO_BINARY) + "\r");
+  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
+  p->write("j");
+  ASSERT_TRUE(p->waitForText(2, 76, "? j"));
+  const pid_t job = p->foregroundGroup();
+  ASSERT_GT(job, 0);
+  ASSERT_NE(job, p->pid());
+  kill(-job, SIGTSTP);
+  // The shell takes the terminal back: the picture is gone, the cursor shows.
+  ASSERT_TRUE(p->waitFor([&](const PtyProcess& t) { return t.foregroundGroup() != job; }));
+  EXPECT_TRUE(p->waitFor([](const PtyProcess& t) { return t.text(2, 68, 8) != "Command:" && t.cursorVisible(); }));
+  p->write("fg\r");
+  ASSERT_TRUE(p->waitFor(AtDesktop)) << p->rowText(1);
+  EXPECT_TRUE(p->waitForText(2, 76, "? j"));
+  EXPECT_TRUE(p->waitForText(19, 4, "Games"));
+  p->write("\x7f\r");  // Enter alone ends it; the shell is back
+  EXPECT_TRUE(p->waitFor([&](const PtyProcess& t) { return t.foregroundGroup() == t.pid(); }));
+  p->write("exit\r");
+  const auto status = p->waitExit();
+  ASSERT_TRUE(status);
+}
+
+}  // namespace
+}  // namespace nuvo::pty
