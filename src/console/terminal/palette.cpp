@@ -89,4 +89,42 @@ std::string CellSgr(int fg, int bg, bool blink, ColourDepth depth) {
   return s;
 }
 
+Look CellLook(int fg, int bg, bool blink, ColourDepth depth) {
+  return Look{MapColour(fg, depth, true), MapColour(bg, depth, false), blink};
+}
+
+std::string SgrChange(std::optional<Look>& held, const Look& wanted, bool foregroundShows) {
+  // Bold and blink are switched off only by a reset: start from one then.
+  const bool reset = !held || (held->fg.bold && !wanted.fg.bold) || (held->blink && !wanted.blink);
+  std::string s = "\x1b[";
+  Look now = reset ? Look{} : *held;
+  if (reset) {
+    s += '0';
+    now.fg = wanted.fg;
+    now.bg = wanted.bg;
+    now.blink = wanted.blink;
+    if (wanted.fg.bold) s += ";1";
+    if (wanted.blink) s += ";5";
+    AppendColour(s, wanted.fg, true);
+    AppendColour(s, wanted.bg, false);
+  } else {
+    if (wanted.fg.bold && !now.fg.bold && foregroundShows) s += ";1";
+    if (wanted.blink && !now.blink) s += ";5";
+    now.blink = wanted.blink;
+    if (foregroundShows && !(now.fg == wanted.fg)) {
+      AppendColour(s, wanted.fg, true);
+      now.fg = wanted.fg;
+    }
+    if (!(now.bg == wanted.bg)) {
+      AppendColour(s, wanted.bg, false);
+      now.bg = wanted.bg;
+    }
+  }
+  held = now;
+  if (s.size() == 2) return {};
+  if (s[2] == ';') s.erase(2, 1);  // no leading separator
+  s += 'm';
+  return s;
+}
+
 }  // namespace nuvo

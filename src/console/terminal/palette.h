@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace nuvo {
@@ -33,5 +34,21 @@ TermColour MapColour(int pc, ColourDepth depth, bool foreground);
 // The complete SGR sequence (starting from a reset) for a cell with PC
 // foreground `fg`, PC background `bg` and blink.
 std::string CellSgr(int fg, int bg, bool blink, ColourDepth depth);
+
+// The attributes a cell is drawn with, as the terminal holds them.
+struct Look {
+  TermColour fg;
+  TermColour bg;
+  bool blink = false;
+  friend bool operator==(const Look&, const Look&) = default;
+};
+
+Look CellLook(int fg, int bg, bool blink, ColourDepth depth);
+
+// The shortest SGR sequence that turns the terminal's attributes `held`
+// (nothing: not known) into `wanted`, empty when none is needed. A blank
+// shows no foreground, so with `foregroundShows` false the foreground is
+// left as it is. `held` becomes what the terminal then has.
+std::string SgrChange(std::optional<Look>& held, const Look& wanted, bool foregroundShows);
 
 }  // namespace nuvo

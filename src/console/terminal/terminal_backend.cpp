@@ -128,7 +128,7 @@ void TerminalBackend::querySize() {
 void TerminalBackend::invalidate() {
   for (Cell& c : front_) c.fg = kUnknown;
   curRow_ = curCol_ = 0;
-  curSgr_.clear();
+  held_.reset();
   cursorShown_ = Tristate::kUnknown;
   cursorShape_ = -1;
   noticeShown_ = false;
@@ -220,12 +220,9 @@ void TerminalBackend::render() {
       const bool eightBright = depth_ == ColourDepth::k8 && fg >= 8;
       const Glyph g = GlyphFor(cell.ch, utf8_, caps_.acsCheckerboard, !cell.blink && !eightBright);
       const int bg = g.solid ? fg : (cell.bg & 7);
-      const std::string sgr = CellSgr(fg, bg, cell.blink, depth_);
       moveTo(out, row, col);
-      if (sgr != curSgr_) {
-        out += sgr;
-        curSgr_ = sgr;
-      }
+      const bool blank = !g.acs && g.text == " ";
+      out += SgrChange(held_, CellLook(fg, bg, cell.blink, depth_), !blank);
       if (g.acs) {
         out += caps_.enterAcs;
         out += g.text;

@@ -78,7 +78,7 @@ class TerminalBackend final : public Backend {
   // Where the terminal's cursor is (0: not known) and the SGR in effect.
   int curRow_ = 0;
   int curCol_ = 0;
-  std::string curSgr_;
+  std::optional<Look> held_;  // the attributes the terminal has, when known
   Tristate cursorShown_ = Tristate::kUnknown;
   int cursorShape_ = -1;  // DECSCUSR value in effect, -1 when not known
 };

@@ -53,5 +53,39 @@ TEST(Palette, CellSgrStartsFromAResetAndSetsAnExplicitBackground) {
   for (const Row& r : rows) EXPECT_EQ(CellSgr(r.fg, r.bg, r.blink, r.depth), r.sgr) << r.fg << "/" << r.bg;
 }
 
+TEST(Palette, SgrChangeSendsOnlyWhatDiffers) {
+  const Look grey = CellLook(7, 0, false, ColourDepth::k16);
+  struct Row {
+    const char* name;
+    std::optional<Look> held;
+    Look wanted;
+    bool foregroundShows;
+    const char* sgr;
+  };
+  const Row rows[] = {
+      {"unknown: from a reset", std::nullopt, grey, true, "\x1b[0;37;40m"},
+      {"same look: nothing", grey, grey, true, ""},
+      {"foreground only", grey, CellLook(14, 0, false, ColourDepth::k16), true, "\x1b[93m"},
+      {"background only", grey, CellLook(7, 3, false, ColourDepth::k16), true, "\x1b[46m"},
+      {"a blank keeps the foreground", grey, CellLook(3, 3, false, ColourDepth::k16), false, "\x1b[46m"},
+      {"a blank on the same background: nothing", grey, CellLook(2, 0, false, ColourDepth::k16), false, ""},
+      {"blink on", grey, CellLook(7, 0, true, ColourDepth::k16), true, "\x1b[5m"},
+      {"blink off needs a reset", CellLook(7, 0, true, ColourDepth::k16), grey, true, "\x1b[0;37;40m"},
+      {"bold off needs a reset", CellLook(14, 0, false, ColourDepth::k8), CellLook(6, 0, false, ColourDepth::k8),
+       true, "\x1b[0;33;40m"},
+      {"256 colours", CellLook(7, 0, false, ColourDepth::k256), CellLook(8, 8, false, ColourDepth::k256), true,
+       "\x1b[38;5;240;48;5;240m"},
+  };
+  for (const Row& r : rows) {
+    std::optional<Look> held = r.held;
+    EXPECT_EQ(SgrChange(held, r.wanted, r.foregroundShows), r.sgr) << r.name;
+    ASSERT_TRUE(held.has_value());
+    EXPECT_EQ(held->bg, r.wanted.bg) << r.name;
+    if (r.foregroundShows) {
+      EXPECT_EQ(held->fg, r.wanted.fg) << r.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace nuvo
