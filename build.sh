@@ -6,8 +6,8 @@ cd "$(dirname "$0")"
 
 what=${1:-run}
 build_dir=${NUVO_BUILD_DIR:-build}
-packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev libvterm-dev
-          libbenchmark-dev libpng-dev)
+packages=(g++ cmake ninja-build pkg-config libncurses-dev ncurses-term libgtest-dev libgmock-dev
+          libvterm-dev libpng-dev tmux)
 
 missing=()
 for package in "${packages[@]}"; do
@@ -20,7 +20,8 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# shellcheck disable=SC2086 # NUVO_CMAKE_ARGS holds several words
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${NUVO_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build_dir"
 
 case $what in

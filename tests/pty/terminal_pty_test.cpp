@@ -231,7 +231,10 @@ INSTANTIATE_TEST_SUITE_P(Depths, PtyColours,
                                            DepthCase{"rxvt-unicode", "", ColourDepth::k16},
                                            DepthCase{"xterm-256color", "", ColourDepth::k256},
                                            DepthCase{"xterm-256color", "truecolor", ColourDepth::kDirect},
+                                           DepthCase{"tmux-256color", "", ColourDepth::k256},
                                            DepthCase{"tmux-256color", "24bit", ColourDepth::kDirect},
+                                           DepthCase{"screen", "", ColourDepth::k8},
+                                           DepthCase{"linux", "", ColourDepth::k8},
                                            DepthCase{"xterm-direct", "", ColourDepth::kDirect}),
                          [](const auto& i) {
                            std::string n = std::string(i.param.term) + "_" + i.param.colorterm;
