@@ -12,14 +12,8 @@ namespace nuvo {
 namespace {
 
 using testing::Journey;
-
-struct Seen {
-  ScreenState screen;
-  int depth = 0;
-};
-HeadlessBackend::Check Look(Seen& seen) {
-  return [&seen](const ScreenState& s) { seen = Seen{s, ActivationDepth()}; };
-}
+using testing::Look;
+using testing::Seen;
 
 TEST(ExitConfirm, DrawsItsWindowOverTheFileMenuWithAYellowPrompt) {
   Journey j;

@@ -11,15 +11,9 @@ namespace nuvo {
 namespace {
 
 using testing::Journey;
+using testing::Look;
+using testing::Seen;
 using testing::RowText;
-
-struct Seen {
-  ScreenState screen;
-  int depth = 0;
-};
-HeadlessBackend::Check Look(Seen& seen) {
-  return [&seen](const ScreenState& s) { seen = Seen{s, ActivationDepth()}; };
-}
 
 // Cells that differ between two pictures, outside row 2 (the prompt) and
 // outside the Games window with its shade (rows 10-16, columns 13-49).

@@ -11,16 +11,9 @@ namespace nuvo {
 namespace {
 
 using testing::Journey;
+using testing::Look;
+using testing::Seen;
 using testing::RowText;
-
-// What the program showed at a wait, and how deep the chain was then.
-struct Seen {
-  ScreenState screen;
-  int depth = 0;
-};
-HeadlessBackend::Check Look(Seen& seen) {
-  return [&seen](const ScreenState& s) { seen = Seen{s, ActivationDepth()}; };
-}
 
 // "g" at the first desktop, "b" in the Games window: a second desktop. When
 // everything above it has returned, the first desktop's second "g" rule

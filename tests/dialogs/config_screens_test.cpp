@@ -11,15 +11,9 @@ namespace nuvo {
 namespace {
 
 using testing::Journey;
+using testing::Look;
+using testing::Seen;
 using testing::RowText;
-
-struct Seen {
-  ScreenState screen;
-  int depth = 0;
-};
-HeadlessBackend::Check Look(Seen& seen) {
-  return [&seen](const ScreenState& s) { seen = Seen{s, ActivationDepth()}; };
-}
 
 std::string Cells(const ScreenState& s, int row, int col, const std::string& like) {
   return RowText(s, row, col, col + static_cast<int>(like.size()) - 1);
@@ -139,7 +133,7 @@ TEST_P(Notice, StaysTwoSecondsThenOpensADesktop) {
   EXPECT_EQ(stillThere.depth, 6);
   EXPECT_EQ(stillThere.screen, notice.screen);
   EXPECT_EQ(desktop.depth, 7);
-  EXPECT_SCREEN(desktop.screen, "desktop-after-notice");
+  EXPECT_SCREEN(desktop.screen, "desktop-after-pause");
 }
 
 // A key pressed during the pause ends it and is the desktop's first typed

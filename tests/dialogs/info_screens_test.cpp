@@ -12,15 +12,9 @@ namespace nuvo {
 namespace {
 
 using testing::Journey;
+using testing::Look;
+using testing::Seen;
 using testing::RowText;
-
-struct Seen {
-  ScreenState screen;
-  int depth = 0;
-};
-HeadlessBackend::Check Look(Seen& seen) {
-  return [&seen](const ScreenState& s) { seen = Seen{s, ActivationDepth()}; };
-}
 
 struct InfoCase {
   const char* name;

@@ -8,6 +8,7 @@
 #include "console/reports.h"
 #include "console/text_console.h"
 #include "desktop/desktop.h"
+#include "screens/activation.h"
 
 namespace nuvo::testing {
 
@@ -30,5 +31,16 @@ struct Journey {
 
   const ScreenState& screen() const { return console.state(); }
 };
+
+// What the program showed at a wait, and how deep the chain was then.
+struct Seen {
+  ScreenState screen;
+  int depth = 0;
+};
+
+// A check that keeps what it saw in `seen`.
+inline HeadlessBackend::Check Look(Seen& seen) {
+  return [&seen](const ScreenState& s) { seen = Seen{s, ActivationDepth()}; };
+}
 
 }  // namespace nuvo::testing
