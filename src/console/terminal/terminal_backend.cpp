@@ -23,7 +23,6 @@ constexpr int kIn = STDIN_FILENO;
 constexpr int kOut = STDOUT_FILENO;
 constexpr int kStartUpMinRows = 24;
 constexpr std::uint8_t kUnknown = 0xFF;  // fg of a front cell whose content is not known
-constexpr std::uint8_t kFullBlockCode = 219;
 constexpr int kDecscusrBlock = 2;
 constexpr int kDecscusrUnderline = 4;
 

@@ -1,0 +1,35 @@
+// The whole program on the headless back end, driven by a script decoded
+// from the fuzz input. Every picture is checked as it is presented; the run
+// must end in one of the program's own ways, with the chain unwound.
+#include "fuzz_support.h"
+#include "console/reports.h"
+#include "console/text_console.h"
+#include "desktop/desktop.h"
+#include "screens/activation.h"
+
+using namespace nuvo;
+using nuvo::fuzz::Require;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider in(data, size);
+  fuzz::CheckingBackend backend;
+  backend.script.setClock(WallClock{in.ConsumeIntegralInRange<int>(1980, 2099), in.ConsumeIntegralInRange<int>(1, 12),
+                                    in.ConsumeIntegralInRange<int>(1, 28), in.ConsumeIntegralInRange<int>(0, 23),
+                                    in.ConsumeIntegralInRange<int>(0, 59), in.ConsumeIntegralInRange<int>(0, 59),
+                                    in.ConsumeIntegralInRange<int>(0, 99)});
+  backend.mode12Works = in.ConsumeIntegralInRange<int>(0, 31) != 0;
+  // Bounded, so that one input cannot run for long.
+  for (int i = 0; i < 3000 && in.remaining_bytes() > 0; ++i) fuzz::ScriptOneThing(in, backend.script);
+
+  TextConsole console(backend);
+  try {
+    const int status = RunWithReports(console, [&] { TopLevelSequence(console); });
+    Require(status == 0 || status == 255);
+    // Every end returns to the start-up text mode.
+    Require(console.state().mode == DisplayMode::kStartUp);
+  } catch (const ScriptExhausted&) {
+    // The program still waited for a key: a fine place to stop.
+  }
+  Require(ActivationDepth() == 0);
+  return 0;
+}

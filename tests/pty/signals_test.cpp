@@ -1,0 +1,298 @@
+// Signals from outside in every kind of moment: the start-up notice, a
+// prompt, the running clock, a dialog's pause, the break report, the notice
+// of a terminal too small. Ending signals leave the terminal clean and the
+// conventional status; a stop hands the terminal back and a continue takes it
+// again with the whole picture.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pty/pty_harness.h"
+
+namespace nuvo::pty {
+namespace {
+
+bool ScreenIsEmpty(const PtyProcess& p) {
+  for (int row = 1; row <= p.rows(); ++row) {
+    for (int col = 1; col <= p.cols(); ++col) {
+      const CellInfo c = p.cell(row, col);
+      if (c.text != " " || c.bg.kind != Colour::Kind::kDefault) return false;
+    }
+  }
+  return true;
+}
+
+bool AnyRowHas(const PtyProcess& p, std::string_view text) {
+  for (int row = 1; row <= p.rows(); ++row) {
+    if (p.rowText(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The last SGR sequence written is a reset: whatever is written after us has
+// the terminal's own colours.
+bool LastSgrIsReset(const std::string& out) {
+  std::size_t at = out.size();
+  while ((at = out.rfind("\x1b[", at == 0 ? 0 : at - 1)) != std::string::npos) {
+    std::size_t end = at + 2;
+    while (end < out.size() && ((out[end] >= '0' && out[end] <= '9') || out[end] == ';' || out[end] == ':')) ++end;
+    if (end < out.size() && out[end] == 'm') {
+      const std::string params = out.substr(at + 2, end - at - 2);
+      return params.empty() || params == "0";
+    }
+    if (at == 0) break;
+  }
+  return true;  // no colour was ever set
+}
+
+// What a handed-back terminal looks like.
+bool TerminalIsClean(const PtyProcess& p) {
+  return ScreenIsEmpty(p) && p.cursorVisible() && p.cursorRow() == 1 && p.cursorCol() == 1 &&
+         SameModes(p.modes(), p.initialModes()) && LastSgrIsReset(p.output());
+}
+
+std::string Describe(const PtyProcess& p) {
+  return "row 1: " + p.rowText(1) + "\nrow 2: " + p.rowText(2) + "\ncursor " + std::to_string(p.cursorRow()) + "," +
+         std::to_string(p.cursorCol()) + (p.cursorVisible() ? " shown" : " hidden") +
+         (SameModes(p.modes(), p.initialModes()) ? ", modes as found" : ", modes changed") +
+         (LastSgrIsReset(p.output()) ? "" : ", colours left set");
+}
+
+// A moment of the program, and how to get there.
+struct Moment {
+  const char* name;
+  int rows;
+  std::function<bool(PtyProcess&)> reach;
+};
+
+bool ToPrompt(PtyProcess& p) {
+  if (!p.waitForText(12, 35, "Press any key!")) return false;
+  p.write("q");
+  return p.waitForText(2, 76, "? q") &&
+         p.waitFor([](const PtyProcess& t) { return t.cursorVisible() && t.cursorCol() == 79; });
+}
+
+const std::vector<Moment>& Moments() {
+  static const std::vector<Moment> moments = {
+      {"StartUpNotice", 30, [](PtyProcess& p) { return p.waitForText(12, 35, "Press any key!"); }},
+      {"Prompt", 30, ToPrompt},
+      {"RunningClock", 30,
+       [](PtyProcess& p) {
+         if (!p.waitForText(12, 35, "Press any key!")) return false;
+         p.write("a");
+         if (!p.waitForText(2, 76, "? a")) return false;
+         p.write("\r");
+         if (!p.waitForText(9, 23, "Applications")) return false;
+         p.write("c\r");
+         if (!p.waitForText(9, 19, "Hold")) return false;
+         const std::string before = p.text(5, 23, 11);
+         return p.waitFor([&](const PtyProcess& t) { return t.text(5, 23, 11) != before; });
+       }},
+      {"DialogPause", 30,
+       [](PtyProcess& p) {
+         if (!p.waitForText(12, 35, "Press any key!")) return false;
+         p.write("f");
+         if (!p.waitForText(2, 76, "? f")) return false;
+         p.write("\r");
+         if (!p.waitFor([](const PtyProcess& t) { return t.cursorVisible() && t.text(3, 5, 4) == "Find"; })) return false;
+         p.write("f\r");
+         if (!p.waitFor([](const PtyProcess& t) { return t.cursorVisible() && t.text(6, 7, 11) == "Find what? "; })) {
+           return false;
+         }
+         p.write("letter.txt\r");
+         return p.waitFor([](const PtyProcess& t) { return AnyRowHas(t, "FILE NOT FOUND"); });
+       }},
+      {"BreakReport", 30,
+       [](PtyProcess& p) {
+         if (!ToPrompt(p)) return false;
+         p.write("\x03");
+         return p.waitFor([](const PtyProcess& t) { return AnyRowHas(t, "Hit any key to return to system"); });
+       }},
+      {"TooSmallNotice", 24,
+       [](PtyProcess& p) {
+         if (!p.waitForText(12, 35, "Press any key!")) return false;
+         p.write("k");
+         return p.waitFor([](const PtyProcess& t) { return AnyRowHas(t, "80x30"); });
+       }},
+  };
+  return moments;
+}
+
+std::unique_ptr<PtyProcess> StartAt(const Moment& m) {
+  SpawnOptions o;
+  o.program = NUVO_BINARY;
+  o.rows = m.rows;
+  std::string error;
+  auto p = PtyProcess::Spawn(o, &error);
+  EXPECT_TRUE(p) << error;
+  if (!p) return nullptr;
+  if (!m.reach(*p)) {
+    ADD_FAILURE() << "did not reach " << m.name << "\n" << Describe(*p);
+    return nullptr;
+  }
+  return p;
+}
+
+struct EndCase {
+  int moment;  // index into Moments()
+  int sig;
+};
+
+std::vector<EndCase> EndCases() {
+  std::vector<EndCase> cases;
+  for (int m = 0; m < static_cast<int>(Moments().size()); ++m) {
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT}) cases.push_back({m, sig});
+  }
+  return cases;
+}
+
+class PtyEndingSignal : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(PtyEndingSignal, LeavesTheTerminalAsFoundWithTheSignalsStatus) {
+  const EndCase& c = GetParam();
+  auto p = StartAt(Moments()[c.moment]);
+  ASSERT_TRUE(p);
+  p->signal(c.sig);
+  const auto status = p->waitExit();
+  ASSERT_TRUE(status) << "still running";
+  ASSERT_TRUE(WIFSIGNALED(*status)) << "status " << *status;
+  EXPECT_EQ(WTERMSIG(*status), c.sig);
+  EXPECT_TRUE(p->waitFor(TerminalIsClean, Millis{2000})) << Describe(*p);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, PtyEndingSignal, ::testing::ValuesIn(EndCases()), [](const auto& i) {
+  return std::string(Moments()[i.param.moment].name) + "_" + sigabbrev_np(i.param.sig);
+});
+
+// The cells that stay the same for a second (the running clock's time does not).
+struct Snapshot {
+  std::vector<CellInfo> cells;
+  int cursorRow = 0;
+  int cursorCol = 0;
+  bool cursorVisible = false;
+};
+
+Snapshot Take(const PtyProcess& p) {
+  Snapshot s;
+  for (int row = 1; row <= p.rows(); ++row) {
+    for (int col = 1; col <= p.cols(); ++col) s.cells.push_back(p.cell(row, col));
+  }
+  s.cursorRow = p.cursorRow();
+  s.cursorCol = p.cursorCol();
+  s.cursorVisible = p.cursorVisible();
+  return s;
+}
+
+// The same to the eye: a blank's foreground shows nothing.
+bool SameCell(const CellInfo& a, const CellInfo& b) {
+  const bool sameBg = a.bg.kind == b.bg.kind && a.bg.index == b.bg.index && a.bg.rgb == b.bg.rgb;
+  const bool sameFg = a.fg.kind == b.fg.kind && a.fg.index == b.fg.index && a.fg.rgb == b.fg.rgb;
+  return a.text == b.text && sameBg && (a.text == " " || sameFg);
+}
+
+// A stop takes effect only for a job of a shell (in the pseudo-terminal's own
+// session the process group is orphaned and the kernel drops the stop), so
+// the program runs under bash without line editing, as a job with a group of
+// its own, and comes back with fg.
+std::unique_ptr<PtyProcess> StartAsJobAt(const Moment& m) {
+  SpawnOptions o;
+  o.program = "/bin/bash";
+  o.args = {"--norc", "--noprofile", "--noediting", "-i"};
+  o.env = {{"PS1", "$ "}};
+  o.rows = m.rows;
+  std::string error;
+  auto p = PtyProcess::Spawn(o, &error);
+  EXPECT_TRUE(p) << error;
+  if (!p) return nullptr;
+  if (!p->waitFor([](const PtyProcess& t) { return t.rowText(1).find('$') != std::string::npos; })) return nullptr;
+  p->write(std::string(NUVO_BINARY) + "\r");
+  if (!m.reach(*p)) {
+    ADD_FAILURE() << "did not reach " << m.name << "\n" << Describe(*p);
+    return nullptr;
+  }
+  return p;
+}
+
+bool NoPictureLeft(const PtyProcess& p) {
+  for (int row = 1; row <= p.rows(); ++row) {
+    for (int col = 1; col <= p.cols(); ++col) {
+      if (p.cell(row, col).bg.kind != Colour::Kind::kDefault) return false;
+    }
+  }
+  return p.cursorVisible() && LastSgrIsReset(p.output());
+}
+
+class PtyStopContinue : public ::testing::TestWithParam<int> {};
+
+TEST_P(PtyStopContinue, StopHandsTheTerminalBackAndContinueRedrawsItAll) {
+  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no /bin/bash";
+  const Moment& m = Moments()[GetParam()];
+  auto p = StartAsJobAt(m);
+  ASSERT_TRUE(p);
+  const pid_t job = p->foregroundGroup();
+  ASSERT_GT(job, 0);
+  ASSERT_NE(job, p->pid());
+  p->settle(Millis{100});
+  const Snapshot a = Take(*p);
+  p->pump(Millis{1100});
+  const Snapshot b = Take(*p);
+  // Rows where anything changed in that second (the clock's) are left out.
+  std::vector<bool> stable(a.cells.size(), true);
+  const auto cols = static_cast<std::size_t>(p->cols());
+  for (std::size_t i = 0; i < a.cells.size(); ++i) {
+    if (!SameCell(a.cells[i], b.cells[i])) {
+      for (std::size_t k = i - i % cols; k < i - i % cols + cols; ++k) stable[k] = false;
+    }
+  }
+  int drawn = 0;
+  for (std::size_t i = 0; i < a.cells.size(); ++i) {
+    if (stable[i] && (b.cells[i].text != " " || b.cells[i].bg.kind != Colour::Kind::kDefault)) ++drawn;
+  }
+  ASSERT_GT(drawn, 20) << "a picture to lose";
+
+  kill(-job, SIGTSTP);
+  ASSERT_TRUE(p->waitFor([&](const PtyProcess& t) { return t.foregroundGroup() != job; })) << "not stopped";
+  // The shell has the terminal: none of the picture, the cursor shown, our colours reset.
+  EXPECT_TRUE(p->waitFor(NoPictureLeft, Millis{3000})) << "stopped: " << Describe(*p);
+  EXPECT_FALSE(AnyRowHas(*p, "Command:") || AnyRowHas(*p, "Press any key!") || AnyRowHas(*p, "80x30"))
+      << "stopped: " << Describe(*p);
+
+  p->write("fg\r");
+  const bool back = p->waitFor(
+      [&](const PtyProcess& t) {
+        for (std::size_t i = 0; i < stable.size(); ++i) {
+          const int row = static_cast<int>(i) / t.cols() + 1;
+          const int col = static_cast<int>(i) % t.cols() + 1;
+          if (stable[i] && !SameCell(t.cell(row, col), b.cells[i])) return false;
+        }
+        return t.cursorVisible() == b.cursorVisible &&
+               (!b.cursorVisible || (t.cursorRow() == b.cursorRow && t.cursorCol() == b.cursorCol));
+      },
+      Millis{3000});
+  std::string lost;
+  for (std::size_t i = 0; i < stable.size() && lost.empty(); ++i) {
+    const int row = static_cast<int>(i) / p->cols() + 1;
+    const int col = static_cast<int>(i) % p->cols() + 1;
+    if (stable[i] && !SameCell(p->cell(row, col), b.cells[i])) {
+      lost = "row " + std::to_string(row) + " col " + std::to_string(col) + " shows '" + p->cell(row, col).text +
+             "' not '" + b.cells[i].text + "'; the row: " + p->rowText(row);
+    }
+  }
+  EXPECT_TRUE(back) << "after fg: " << lost << "\n" << Describe(*p);
+  EXPECT_EQ(p->foregroundGroup(), job);
+  EXPECT_FALSE(SameModes(p->modes(), p->initialModes())) << "raw mode again";
+  kill(-job, SIGTERM);
+}
+
+// The dialog's pause runs out while stopped, so only the steady moments.
+INSTANTIATE_TEST_SUITE_P(Moments, PtyStopContinue, ::testing::Values(0, 1, 2, 4, 5),
+                         [](const auto& i) { return std::string(Moments()[i.param].name); });
+
+}  // namespace
+}  // namespace nuvo::pty
