@@ -26,6 +26,8 @@ cmake --build "$build" --target "${targets[@]}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
+passed=0
+failures=0
 summary=""
 for target in "${targets[@]}"; do
   budget=$seconds
@@ -47,8 +49,10 @@ for target in "${targets[@]}"; do
     echo "!! $target failed (status $status); the report:"
     grep -E -A40 '^==[0-9]+==|deadly signal|Test unit written' "$log" | head -n 80 || tail -n 40 "$log"
   fi
+  if [ "$status" -eq 0 ]; then passed=$((passed + 1)); else failures=$((failures + 1)); fi
   summary+="$target: ${runs:-?} inputs in ${budget}s, status $status"$'\n'
 done
 echo "== fuzzing summary"
 printf '%s' "$summary"
+echo "fuzzing: $passed passed, $failures failed"
 exit "$failed"
