@@ -13,30 +13,12 @@
 
 #include <cstring>
 
+#include "console/cp437.h"
+
 namespace nuvo::pty {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string Utf8Of(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (c >> 18));
-    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return s;
-}
 
 Colour ColourOf(const VTermColor& c, bool foreground) {
   Colour out;
@@ -238,7 +220,7 @@ CellInfo PtyProcess::cell(int row, int col) const {
   VTermScreenCell c{};
   if (row < 1 || col < 1 || row > rows_ || col > cols_ || !vterm_screen_get_cell(screen_, pos, &c)) return out;
   out.ch = c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
-  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i) out.text += Utf8Of(c.chars[i]);
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i) out.text += Utf8(c.chars[i]);
   if (out.text.empty()) out.text.push_back(' ');
   out.fg = ColourOf(c.fg, true);
   out.bg = ColourOf(c.bg, false);
@@ -303,6 +285,16 @@ termios PtyProcess::modes() const {
   termios t{};
   tcgetattr(slave_ >= 0 ? slave_ : master_, &t);
   return t;
+}
+
+bool ScreenIsEmpty(const PtyProcess& p) {
+  for (int row = 1; row <= p.rows(); ++row) {
+    for (int col = 1; col <= p.cols(); ++col) {
+      const CellInfo c = p.cell(row, col);
+      if (c.text != " " || c.bg.kind != Colour::Kind::kDefault) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace nuvo::pty

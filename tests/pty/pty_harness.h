@@ -134,6 +134,9 @@ class PtyProcess {
   std::optional<int> status_;
 };
 
+// True when every cell is a blank in the emulator's default colours.
+bool ScreenIsEmpty(const PtyProcess& p);
+
 // True when the two sets of terminal modes are the same in every field that
 // matters (flags, control characters, speeds).
 bool SameModes(const termios& a, const termios& b);

@@ -18,16 +18,6 @@
 namespace nuvo::pty {
 namespace {
 
-bool ScreenIsEmpty(const PtyProcess& p) {
-  for (int row = 1; row <= p.rows(); ++row) {
-    for (int col = 1; col <= p.cols(); ++col) {
-      const CellInfo c = p.cell(row, col);
-      if (c.text != " " || c.bg.kind != Colour::Kind::kDefault) return false;
-    }
-  }
-  return true;
-}
-
 bool AnyRowHas(const PtyProcess& p, std::string_view text) {
   for (int row = 1; row <= p.rows(); ++row) {
     if (p.rowText(row).find(text) != std::string::npos) return true;

@@ -192,16 +192,6 @@ std::string StrayControls(const std::string& out) {
   return {};
 }
 
-bool ScreenIsEmpty(const PtyProcess& p) {
-  for (int row = 1; row <= p.rows(); ++row) {
-    for (int col = 1; col <= p.cols(); ++col) {
-      const CellInfo c = p.cell(row, col);
-      if (c.text != " " || c.bg.kind != Colour::Kind::kDefault) return false;
-    }
-  }
-  return true;
-}
-
 // Keys for the line editor, as the terminal sends them. Ctrl+C (which ends
 // the program), Enter and a lone Esc (which needs a pause after it) are left
 // out; Alt+digits too, whose codes wait for more digits.

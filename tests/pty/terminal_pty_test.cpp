@@ -72,16 +72,6 @@ void ExpectScreenIs(const PtyProcess& p, const ScreenState& s, int rows, ColourD
   }
 }
 
-bool ScreenIsEmpty(const PtyProcess& p) {
-  for (int row = 1; row <= p.rows(); ++row) {
-    for (int col = 1; col <= p.cols(); ++col) {
-      const CellInfo c = p.cell(row, col);
-      if (c.text != " " || c.bg.kind != Colour::Kind::kDefault) return false;
-    }
-  }
-  return true;
-}
-
 // The terminal as the program must leave it: empty, default colours, cursor
 // top-left and shown, the modes it was started with.
 void ExpectCleanTerminal(PtyProcess& p) {
