@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "console/conditions.h"
 #include "console/text_console.h"
@@ -42,18 +43,32 @@ double BasedValue(std::string_view text, int base) {
 
 std::string FormatNumber(double number, int precision, char exponentLetter) {
   std::string out = number < 0 ? "-" : " ";
-  const double magnitude = std::fabs(number);
-  if (magnitude == 0) return out + "0";
-  // Round to the precision: d.ddddddde±x.
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*e", precision - 1, magnitude);
-  std::string text = buf;
+  // An overflowed value shows as the largest one there is.
+  const double magnitude = std::isfinite(number) ? std::fabs(number) : std::numeric_limits<double>::max();
+  if (magnitude == 0 || std::isnan(number)) return out + "0";
+  // The exact decimal digits, then rounded half up to the precision.
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%.48e", magnitude);
+  const std::string text = buf;
   const std::size_t e = text.find('e');
   std::string digits;
   for (std::size_t i = 0; i < e; ++i) {
     if (IsDigit(text[i])) digits += text[i];
   }
-  const int exponent = std::atoi(text.c_str() + e + 1);
+  int exponent = std::atoi(text.c_str() + e + 1);
+  const bool up = digits[static_cast<std::size_t>(precision)] >= '5';
+  digits.resize(static_cast<std::size_t>(precision));
+  if (up) {
+    int i = precision - 1;
+    for (; i >= 0 && digits[static_cast<std::size_t>(i)] == '9'; --i) digits[static_cast<std::size_t>(i)] = '0';
+    if (i >= 0) {
+      ++digits[static_cast<std::size_t>(i)];
+    } else {
+      digits.insert(digits.begin(), '1');
+      digits.pop_back();
+      ++exponent;
+    }
+  }
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
   const int count = static_cast<int>(digits.size());
 

@@ -57,10 +57,18 @@ TEST(NumberText, SignDigitsAndNotation) {
   for (const Case& c : {Case{12, " 12", " 12"}, Case{-5, "-5", "-5"}, Case{0, " 0", " 0"},
                         Case{0.5, " .5", " .5"}, Case{2024, " 2024", " 2024"}, Case{1234567, " 1234567", " 1234567"},
                         Case{10'000'000, " 1E+07", " 10000000"}, Case{1.25, " 1.25", " 1.25"},
-                        Case{1e15, " 1E+15", " 1D+15"}, Case{123456789012345, " 1.234568E+14", " 123456789012345"}}) {
+                        Case{1e15, " 1E+15", " 1D+15"}, Case{123456789012345, " 1.234568E+14", " 123456789012345"},
+                        // Half up, also at an exact tie, carrying into a new digit.
+                        Case{1234568.5, " 1234569", " 1234568.5"}, Case{9999999.5, " 1E+07", " 9999999.5"},
+                        Case{0.25, " .25", " .25"}}) {
     EXPECT_EQ(NumberText(static_cast<float>(c.number)), c.single) << c.number;
     EXPECT_EQ(NumberTextDouble(c.number), c.dbl) << c.number;
   }
+}
+
+TEST(NumberText, ValuesBeyondRangeStillGiveANumberText) {
+  EXPECT_EQ(NumberTextDouble(NumberValue("1E999")), " 1.79769313486232D+308");
+  EXPECT_EQ(NumberTextDouble(-NumberValue("1E999")), "-1.79769313486232D+308");
 }
 
 TEST(TextServices, CutTrimAndJoin) {
