@@ -11,12 +11,14 @@ constexpr std::uint16_t kAtActivate = 0x0208;
 
 void Activate(TextConsole& console, Screen screen) {
   if (depth >= kMaxActivations) throw FatalCondition{"Out of stack space", kScreensSegment, kAtActivate};
-  struct Level {
-    Level() { ++depth; }
-    ~Level() { --depth; }
-    Level(const Level&) = delete;
-    Level& operator=(const Level&) = delete;
-  } level;
+  // One running instance of a screen: on the chain from here until it returns
+  // (or an end of the program unwinds it).
+  struct Activation {
+    Activation() { ++depth; }
+    ~Activation() { --depth; }
+    Activation(const Activation&) = delete;
+    Activation& operator=(const Activation&) = delete;
+  } activation;
   screen(console);
 }
 
