@@ -5,14 +5,25 @@
 #include "screens/draw.h"
 
 namespace nuvo {
+namespace {
+
+// The box of the Main and Applications windows: a standard window whose
+// first body row has no shade cell. Seven more body rows, then the shade row.
+void GroupBox(TextConsole& c, int top, std::string_view title, int titleCol) {
+  Draw(c, {
+              Line(top, 15, 2, Blocks(36)),
+              Line(top, titleCol, 14, std::string(title)),
+              Line(top + 1, 15, 8, Blocks(36)),
+              Lines(top + 2, top + 8, 15, 8, BlocksThenShade(36)),
+              Line(top + 9, 16, 8, Shades(36)),
+          });
+}
+
+}  // namespace
 
 void MainWindow(TextConsole& c) {
+  GroupBox(c, 12, "Main", 27);
   Draw(c, {
-              Line(12, 15, 2, Blocks(36)),
-              Line(12, 27, 14, "Main"),
-              Line(13, 15, 8, Blocks(36)),  // the first body row has no shade cell
-              Lines(14, 20, 15, 8, BlocksThenShade(36)),
-              Line(21, 16, 8, Shades(36)),
               Lines(15, 16, 17, 6, Blocks(5)),
               Line(17, 17, 7, "Fi"),
               Line(17, 19, 14, "l"),
@@ -35,12 +46,8 @@ void MainWindow(TextConsole& c) {
 }
 
 void ApplicationsWindow(TextConsole& c) {
+  GroupBox(c, 9, "Applications", 23);
   Draw(c, {
-              Line(9, 15, 2, Blocks(36)),
-              Line(9, 23, 14, "Applications"),
-              Line(10, 15, 8, Blocks(36)),  // the first body row has no shade cell
-              Lines(11, 17, 15, 8, BlocksThenShade(36)),
-              Line(18, 16, 8, Shades(36)),
               Lines(14, 15, 17, 6, Blocks(5)),
               Line(16, 17, 7, "Dr"),
               Line(16, 19, 14, "a"),
