@@ -4,7 +4,27 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
+usage() {
+  cat <<'USAGE'
+usage: ./build.sh [run|test|build]
+
+  run     install what is missing, build, and run nuvo (the default)
+  test    install what is missing, build, and run the whole test suite
+  build   install what is missing and build; the program is ./build/nuvo
+
+Missing Debian packages are installed with apt-get (through sudo when you are
+not root). NUVO_BUILD_DIR names another build folder, NUVO_CMAKE_ARGS adds
+options to the CMake configuration.
+USAGE
+}
+
 what=${1:-run}
+case $what in
+  run | test | build) ;;
+  -h | --help | help) usage; exit 0 ;;
+  *) usage >&2; exit 2 ;;
+esac
+
 build_dir=${NUVO_BUILD_DIR:-build}
 packages=(g++ cmake ninja-build pkg-config libncurses-dev ncurses-term libgtest-dev libgmock-dev
           libvterm-dev libpng-dev tmux)
@@ -28,5 +48,4 @@ case $what in
   run) exec "./$build_dir/nuvo" ;;
   test) ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" ;;
   build) ;;
-  *) echo "usage: ./build.sh [run|test|build]" >&2; exit 2 ;;
 esac
