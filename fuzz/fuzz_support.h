@@ -64,7 +64,10 @@ class CheckingBackend final : public Backend {
 // the editing keys; and now and then anything at all.
 inline void ScriptOneThing(FuzzedDataProvider& in, HeadlessBackend& b) {
   static constexpr char kCommands[] = "bcdefghilmnoqrstuvwxyBCDEFGHILMNOQRSTUVWXY";
-  static constexpr std::uint8_t kEditScans[] = {71, 72, 75, 77, 79, 80, 82, 83, 115, 116, 117, 119, 59, 68, 133};
+  static constexpr std::uint8_t kEditScans[] = {
+      scan::kHome,     scan::kUp,      scan::kLeft,    scan::kRight,    scan::kEnd,
+      scan::kDown,     scan::kInsert,  scan::kDelete,  scan::kCtrlLeft, scan::kCtrlRight,
+      scan::kCtrlEnd,  scan::kCtrlHome, scan::kF1,     scan::kF10,      scan::kF11};
   switch (in.ConsumeIntegralInRange<int>(0, 11)) {
     case 0:
     case 1: {  // a command line

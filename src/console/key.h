@@ -16,9 +16,41 @@ struct Key {
   friend constexpr bool operator==(Key, Key) = default;
 };
 
-// Scan codes of the extended keys the console knows by name.
+// Scan codes of the extended keys, each named once. The function keys and
+// their Shift, Ctrl and Alt forms are runs: F1..F10, Shift+F1..F10 and so on.
 namespace scan {
-constexpr std::uint8_t kF1 = 59;  // F1..F10 are 59..68
+constexpr std::uint8_t kCtrlAt = 3;  // Ctrl+@ (the NUL byte)
+constexpr std::uint8_t kAltBackspace = 14;
+constexpr std::uint8_t kShiftTab = 15;
+constexpr std::uint8_t kAltQ = 16;
+constexpr std::uint8_t kAltW = 17;
+constexpr std::uint8_t kAltE = 18;
+constexpr std::uint8_t kAltR = 19;
+constexpr std::uint8_t kAltT = 20;
+constexpr std::uint8_t kAltY = 21;
+constexpr std::uint8_t kAltU = 22;
+constexpr std::uint8_t kAltI = 23;
+constexpr std::uint8_t kAltO = 24;
+constexpr std::uint8_t kAltP = 25;
+constexpr std::uint8_t kAltLeftBracket = 26;
+constexpr std::uint8_t kAltEnter = 28;
+constexpr std::uint8_t kAltA = 30;
+constexpr std::uint8_t kAltS = 31;
+constexpr std::uint8_t kAltD = 32;
+constexpr std::uint8_t kAltF = 33;
+constexpr std::uint8_t kAltG = 34;
+constexpr std::uint8_t kAltH = 35;
+constexpr std::uint8_t kAltJ = 36;
+constexpr std::uint8_t kAltK = 37;
+constexpr std::uint8_t kAltL = 38;
+constexpr std::uint8_t kAltZ = 44;
+constexpr std::uint8_t kAltX = 45;
+constexpr std::uint8_t kAltC = 46;
+constexpr std::uint8_t kAltV = 47;
+constexpr std::uint8_t kAltB = 48;
+constexpr std::uint8_t kAltN = 49;
+constexpr std::uint8_t kAltM = 50;
+constexpr std::uint8_t kF1 = 59;
 constexpr std::uint8_t kF10 = 68;
 constexpr std::uint8_t kHome = 71;
 constexpr std::uint8_t kUp = 72;
@@ -30,12 +62,48 @@ constexpr std::uint8_t kDown = 80;
 constexpr std::uint8_t kPageDown = 81;
 constexpr std::uint8_t kInsert = 82;
 constexpr std::uint8_t kDelete = 83;
+constexpr std::uint8_t kShiftF1 = 84;
+constexpr std::uint8_t kCtrlF1 = 94;
+constexpr std::uint8_t kAltF1 = 104;
 constexpr std::uint8_t kCtrlLeft = 115;
 constexpr std::uint8_t kCtrlRight = 116;
 constexpr std::uint8_t kCtrlEnd = 117;
+constexpr std::uint8_t kCtrlPageDown = 118;
 constexpr std::uint8_t kCtrlHome = 119;
+constexpr std::uint8_t kCtrlPageUp = 132;
 constexpr std::uint8_t kF11 = 133;
 constexpr std::uint8_t kF12 = 134;
+constexpr std::uint8_t kShiftF11 = 135;
+constexpr std::uint8_t kShiftF12 = 136;
+constexpr std::uint8_t kCtrlF11 = 137;
+constexpr std::uint8_t kCtrlF12 = 138;
+constexpr std::uint8_t kAltF11 = 139;
+constexpr std::uint8_t kAltF12 = 140;
+constexpr std::uint8_t kCtrlUp = 141;
+constexpr std::uint8_t kCtrlDown = 145;
+constexpr std::uint8_t kCtrlInsert = 146;
+constexpr std::uint8_t kCtrlDelete = 147;
+constexpr std::uint8_t kAltHome = 151;
+constexpr std::uint8_t kAltUp = 152;
+constexpr std::uint8_t kAltPageUp = 153;
+constexpr std::uint8_t kAltLeft = 155;
+constexpr std::uint8_t kAltRight = 157;
+constexpr std::uint8_t kAltEnd = 159;
+constexpr std::uint8_t kAltDown = 160;
+constexpr std::uint8_t kAltPageDown = 161;
+constexpr std::uint8_t kAltInsert = 162;
+constexpr std::uint8_t kAltDelete = 163;
+
+// F1..F10 with the given first code (kF1, kShiftF1, kCtrlF1, kAltF1): n is 1..10.
+constexpr std::uint8_t FunctionKey(std::uint8_t first, int n) { return static_cast<std::uint8_t>(first + n - 1); }
+
+// The scan code of Alt with a letter, 'a'..'z' or 'A'..'Z'.
+constexpr std::uint8_t AltLetter(char letter) {
+  constexpr std::uint8_t kByLetter[26] = {kAltA, kAltB, kAltC, kAltD, kAltE, kAltF, kAltG, kAltH, kAltI,
+                                          kAltJ, kAltK, kAltL, kAltM, kAltN, kAltO, kAltP, kAltQ, kAltR,
+                                          kAltS, kAltT, kAltU, kAltV, kAltW, kAltX, kAltY, kAltZ};
+  return kByLetter[(letter | 0x20) - 'a'];
+}
 }  // namespace scan
 
 // Ordinary key codes with a meaning of their own in the line editor.

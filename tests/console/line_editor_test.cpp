@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"CtrlRTogglesInsert", Text("abc") + std::vector{C(code::kCtrlK), C(code::kCtrlR), C('Z')}, "Zabc",
                  4, "Zabc"},
         EditCase{"BackspaceDeletesBefore", Text("abc") + std::vector{C(code::kBackspace)}, "ab", 5, "ab"},
-        EditCase{"BackspaceAtStartDeletesAtPosition", Text("abc") + std::vector{X(scan::kHome), C(8)}, "bc", 3,
+        EditCase{"BackspaceAtStartDeletesAtPosition", Text("abc") + std::vector{X(scan::kHome), C(code::kBackspace)}, "bc", 3,
                  "bc"},
         EditCase{"DeleteInTheMiddle", Text("abc") + std::vector{X(scan::kLeft), X(scan::kLeft), X(scan::kDelete)},
                  "ac", 4, "ac"},

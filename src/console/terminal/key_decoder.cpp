@@ -1,6 +1,5 @@
 #include "console/terminal/key_decoder.h"
 
-#include <array>
 #include <charconv>
 #include <vector>
 
@@ -18,10 +17,15 @@ struct Modifiers {
   bool ctrl = false;
 };
 
-// xterm's modifier parameter: 1 + (shift 1, alt 2, ctrl 4, meta 8).
+// xterm's modifier parameter is 1 plus these bits. Meta counts as Alt.
+constexpr int kShiftBit = 1;
+constexpr int kAltBit = 2;
+constexpr int kCtrlBit = 4;
+constexpr int kMetaBit = 8;
+
 Modifiers FromParameter(int p) {
   const int bits = p > 1 ? p - 1 : 0;
-  return Modifiers{(bits & 1) != 0, (bits & 10) != 0, (bits & 4) != 0};
+  return Modifiers{(bits & kShiftBit) != 0, (bits & (kAltBit | kMetaBit)) != 0, (bits & kCtrlBit) != 0};
 }
 
 // The PC scan code of a key: plain, with Shift, with Ctrl, with Alt.
@@ -31,23 +35,22 @@ struct ScanSet {
 
 ScanSet ScansOf(Named key, int fkey) {
   switch (key) {
-    case Named::kUp: return {72, 72, 141, 152};
-    case Named::kDown: return {80, 80, 145, 160};
-    case Named::kLeft: return {75, 75, 115, 155};
-    case Named::kRight: return {77, 77, 116, 157};
-    case Named::kHome: return {71, 71, 119, 151};
-    case Named::kEnd: return {79, 79, 117, 159};
-    case Named::kPageUp: return {73, 73, 132, 153};
-    case Named::kPageDown: return {81, 81, 118, 161};
-    case Named::kInsert: return {82, 82, 146, 162};
-    case Named::kDelete: return {83, 83, 147, 163};
+    case Named::kUp: return {scan::kUp, scan::kUp, scan::kCtrlUp, scan::kAltUp};
+    case Named::kDown: return {scan::kDown, scan::kDown, scan::kCtrlDown, scan::kAltDown};
+    case Named::kLeft: return {scan::kLeft, scan::kLeft, scan::kCtrlLeft, scan::kAltLeft};
+    case Named::kRight: return {scan::kRight, scan::kRight, scan::kCtrlRight, scan::kAltRight};
+    case Named::kHome: return {scan::kHome, scan::kHome, scan::kCtrlHome, scan::kAltHome};
+    case Named::kEnd: return {scan::kEnd, scan::kEnd, scan::kCtrlEnd, scan::kAltEnd};
+    case Named::kPageUp: return {scan::kPageUp, scan::kPageUp, scan::kCtrlPageUp, scan::kAltPageUp};
+    case Named::kPageDown: return {scan::kPageDown, scan::kPageDown, scan::kCtrlPageDown, scan::kAltPageDown};
+    case Named::kInsert: return {scan::kInsert, scan::kInsert, scan::kCtrlInsert, scan::kAltInsert};
+    case Named::kDelete: return {scan::kDelete, scan::kDelete, scan::kCtrlDelete, scan::kAltDelete};
     case Named::kF1: break;
   }
-  if (fkey == 11) return {133, 135, 137, 139};
-  if (fkey == 12) return {134, 136, 138, 140};
-  const auto i = static_cast<std::uint8_t>(fkey - 1);
-  return {static_cast<std::uint8_t>(59 + i), static_cast<std::uint8_t>(84 + i),
-          static_cast<std::uint8_t>(94 + i), static_cast<std::uint8_t>(104 + i)};
+  if (fkey == 11) return {scan::kF11, scan::kShiftF11, scan::kCtrlF11, scan::kAltF11};
+  if (fkey == 12) return {scan::kF12, scan::kShiftF12, scan::kCtrlF12, scan::kAltF12};
+  return {scan::FunctionKey(scan::kF1, fkey), scan::FunctionKey(scan::kShiftF1, fkey),
+          scan::FunctionKey(scan::kCtrlF1, fkey), scan::FunctionKey(scan::kAltF1, fkey)};
 }
 
 Key Scan(Named key, Modifiers m, int fkey = 0) {
@@ -57,11 +60,6 @@ Key Scan(Named key, Modifiers m, int fkey = 0) {
   if (m.shift) return Key::Extended(s.shift);
   return Key::Extended(s.plain);
 }
-
-// Scan codes of the letter keys, for Alt+letter.
-constexpr std::array<std::uint8_t, 26> kLetterScan = {30, 48, 46, 32, 18, 33, 34, 35, 23,
-                                                       36, 37, 38, 50, 49, 24, 25, 16, 19,
-                                                       31, 20, 22, 47, 17, 45, 21, 44};
 
 // The numbers of a parameter string "1;5" (sub-parameters after ':' are dropped).
 // Empty parameters are 0.
@@ -123,16 +121,18 @@ void KeyDecoder::feed(std::string_view bytes, Micros now) {
   for (const char c : bytes) byte(static_cast<unsigned char>(c), now);
 }
 
+KeyDecoder::Micros KeyDecoder::pendingSince() const { return state_ == State::kUtf8 ? utfTime_ : escTime_; }
+
 void KeyDecoder::advance(Micros now) {
-  if (state_ != State::kGround && now - escTime_ >= kEscapeDelay) {
+  if (state_ != State::kGround && now - pendingSince() >= kEscapeDelay) {
     const State was = state_;
     state_ = State::kGround;
     if (was == State::kEsc) {
       emitKey(Key::Char(code::kEsc));
     } else if (was == State::kSs3 && seq_.empty()) {
-      emitKey(Key::Extended(kLetterScan['o' - 'a']));  // Alt+O
+      emitKey(Key::Extended(scan::kAltO));
     } else if (was == State::kCsi && seq_.empty()) {
-      emitKey(Key::Extended(26));  // Alt+[
+      emitKey(Key::Extended(scan::kAltLeftBracket));
     }
     // An unfinished sequence or character is dropped.
   }
@@ -148,7 +148,7 @@ std::optional<DecodedInput> KeyDecoder::next() {
 
 std::optional<KeyDecoder::Micros> KeyDecoder::deadline() const {
   std::optional<Micros> d;
-  if (state_ != State::kGround) d = escTime_ + kEscapeDelay;
+  if (state_ != State::kGround) d = pendingSince() + kEscapeDelay;
   if (altPending_) {
     const Micros a = altTime_ + kAltCodeDelay;
     if (!d || a < *d) d = a;
@@ -190,7 +190,7 @@ void KeyDecoder::byte(unsigned char b, Micros now) {
         state_ = State::kEsc;
         escTime_ = now;
       } else if (b == 0x00) {
-        emitKey(Key::Extended(3));  // Ctrl+@
+        emitKey(Key::Extended(scan::kCtrlAt));
       } else if (b == 0x7F) {
         emitKey(Key::Char(code::kBackspace));
       } else if (b < 0x80) {
@@ -199,7 +199,7 @@ void KeyDecoder::byte(unsigned char b, Micros now) {
         character(b);
       } else if (b >= 0xC2 && b <= 0xF4) {
         state_ = State::kUtf8;
-        escTime_ = now;
+        utfTime_ = now;
         utfNeed_ = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
         utfLen_ = utfNeed_;
         utfChar_ = b & (b >= 0xF0 ? 0x07u : b >= 0xE0 ? 0x0Fu : 0x1Fu);
@@ -276,11 +276,11 @@ void KeyDecoder::escFollowedBy(unsigned char b, Micros now) {
     altCode_ = (altCode_ * 10 + (b - '0')) % 256;
     altTime_ = now;
   } else if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')) {
-    emitKey(Key::Extended(kLetterScan[static_cast<std::size_t>((b | 0x20) - 'a')]));
+    emitKey(Key::Extended(scan::AltLetter(static_cast<char>(b))));
   } else if (b == 0x7F || b == 0x08) {
-    emitKey(Key::Extended(14));  // Alt+Backspace
+    emitKey(Key::Extended(scan::kAltBackspace));
   } else if (b == 0x0D) {
-    emitKey(Key::Extended(28));  // Alt+Enter
+    emitKey(Key::Extended(scan::kAltEnter));
   } else if (b >= 0x80) {
     byte(b, now);  // Alt with a character above ASCII: the character alone
   }
@@ -306,7 +306,7 @@ void KeyDecoder::finishCsi(unsigned char f) {
     case 'b': key = Scan(Named::kDown, {}); break;
     case 'c': key = Scan(Named::kRight, {}); break;
     case 'd': key = Scan(Named::kLeft, {}); break;
-    case 'Z': key = Key::Extended(15); break;  // Shift+Tab
+    case 'Z': key = Key::Extended(scan::kShiftTab); break;
     case 'u':
       if (first == kKittyPause) {
         emit(DecodedInput::Event(InputEvent::Break()));

@@ -64,12 +64,15 @@ class KeyDecoder {
   void finishSs3(unsigned char final_byte);
   void escFollowedBy(unsigned char b, Micros now);
   void character(char32_t ch);
+  // When the pending sequence or character began.
+  Micros pendingSince() const;
 
   bool utf8_;
   State state_ = State::kGround;
-  Micros escTime_{0};
+  Micros escTime_{0};        // when the pending escape sequence began
   std::string seq_;          // parameter and intermediate bytes of a CSI/SS3 sequence
   bool seqOverflow_ = false;
+  Micros utfTime_{0};        // when the pending UTF-8 character began
   char32_t utfChar_ = 0;
   int utfNeed_ = 0;
   int utfLen_ = 0;

@@ -22,7 +22,9 @@ std::vector<DecodedInput> DecodeAll(std::string_view bytes, bool utf8 = true) {
 
 DecodedInput K(Key k) { return DecodedInput::Event(InputEvent::Pressed(k)); }
 DecodedInput C(int c) { return K(Key::Char(static_cast<std::uint8_t>(c))); }
-DecodedInput X(int s) { return K(Key::Extended(static_cast<std::uint8_t>(s))); }
+DecodedInput X(std::uint8_t s) { return K(Key::Extended(s)); }
+// Function key n of a run (F1.., Shift+F1.., Ctrl+F1..).
+DecodedInput Fn(std::uint8_t first, int n) { return X(scan::FunctionKey(first, n)); }
 
 std::string Show(const std::vector<DecodedInput>& v) {
   std::string s;
@@ -54,53 +56,53 @@ const Case kCases[] = {
     // Plain characters and control codes in raw mode.
     {"any", "a", {C('a')}},
     {"any", "Az9 ~", {C('A'), C('z'), C('9'), C(' '), C('~')}},
-    {"any", "\r", {C(13)}},
-    {"any", "\n", {C(10)}},
-    {"any", "\t", {C(9)}},
-    {"any", "\x7f", {C(8)}},
-    {"any", "\x08", {C(8)}},
+    {"any", "\r", {C(code::kEnter)}},
+    {"any", "\n", {C(code::kCtrlJ)}},
+    {"any", "\t", {C(code::kTab)}},
+    {"any", "\x7f", {C(code::kBackspace)}},
+    {"any", "\x08", {C(code::kBackspace)}},
     {"any", "\x01\x03\x11\x13\x1a\x1c\x1d\x1e\x1f", {C(1), C(3), C(17), C(19), C(26), C(28), C(29), C(30), C(31)}},
-    {"any", std::string("\0", 1), {X(3)}},
-    {"any", "\x1b", {C(27)}},
-    {"any", "\x1b\x1b", {C(27), C(27)}},
+    {"any", std::string("\0", 1), {X(scan::kCtrlAt)}},
+    {"any", "\x1b", {C(code::kEsc)}},
+    {"any", "\x1b\x1b", {C(code::kEsc), C(code::kEsc)}},
     // xterm, normal cursor mode.
-    {"xterm", "\x1b[A\x1b[B\x1b[C\x1b[D", {X(72), X(80), X(77), X(75)}},
-    {"xterm", "\x1b[H\x1b[F", {X(71), X(79)}},
-    {"xterm", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {X(82), X(83), X(73), X(81)}},
-    {"xterm", "\x1b[1;5D\x1b[1;5C\x1b[1;5H\x1b[1;5F", {X(115), X(116), X(119), X(117)}},
-    {"xterm", "\x1b[1;5A\x1b[1;5B", {X(141), X(145)}},
-    {"xterm", "\x1b[1;2D\x1b[1;3D", {X(75), X(155)}},
-    {"xterm", "\x1b[3;5~", {X(147)}},
-    {"xterm", "\x1bOP\x1bOQ\x1bOR\x1bOS", {X(59), X(60), X(61), X(62)}},
-    {"xterm", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~", {X(63), X(64), X(65), X(66), X(67), X(68)}},
-    {"xterm", "\x1b[23~\x1b[24~", {X(133), X(134)}},
-    {"xterm", "\x1b[1;2P\x1b[1;5P\x1b[15;2~\x1b[24;5~", {X(84), X(94), X(88), X(138)}},
-    {"xterm", "\x1b[Z", {X(15)}},
+    {"xterm", "\x1b[A\x1b[B\x1b[C\x1b[D", {X(scan::kUp), X(scan::kDown), X(scan::kRight), X(scan::kLeft)}},
+    {"xterm", "\x1b[H\x1b[F", {X(scan::kHome), X(scan::kEnd)}},
+    {"xterm", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {X(scan::kInsert), X(scan::kDelete), X(scan::kPageUp), X(scan::kPageDown)}},
+    {"xterm", "\x1b[1;5D\x1b[1;5C\x1b[1;5H\x1b[1;5F", {X(scan::kCtrlLeft), X(scan::kCtrlRight), X(scan::kCtrlHome), X(scan::kCtrlEnd)}},
+    {"xterm", "\x1b[1;5A\x1b[1;5B", {X(scan::kCtrlUp), X(scan::kCtrlDown)}},
+    {"xterm", "\x1b[1;2D\x1b[1;3D", {X(scan::kLeft), X(scan::kAltLeft)}},
+    {"xterm", "\x1b[3;5~", {X(scan::kCtrlDelete)}},
+    {"xterm", "\x1bOP\x1bOQ\x1bOR\x1bOS", {X(scan::kF1), Fn(scan::kF1, 2), Fn(scan::kF1, 3), Fn(scan::kF1, 4)}},
+    {"xterm", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~", {Fn(scan::kF1, 5), Fn(scan::kF1, 6), Fn(scan::kF1, 7), Fn(scan::kF1, 8), Fn(scan::kF1, 9), X(scan::kF10)}},
+    {"xterm", "\x1b[23~\x1b[24~", {X(scan::kF11), X(scan::kF12)}},
+    {"xterm", "\x1b[1;2P\x1b[1;5P\x1b[15;2~\x1b[24;5~", {X(scan::kShiftF1), X(scan::kCtrlF1), Fn(scan::kShiftF1, 5), X(scan::kCtrlF12)}},
+    {"xterm", "\x1b[Z", {X(scan::kShiftTab)}},
     // xterm, application cursor mode and keypad.
-    {"xterm app", "\x1bOA\x1bOB\x1bOC\x1bOD\x1bOH\x1bOF", {X(72), X(80), X(77), X(75), X(71), X(79)}},
-    {"xterm app", "\x1bOM\x1bOp\x1bOy\x1bOk", {C(13), C('0'), C('9'), C('+')}},
-    {"old xterm", "\x1bO5D", {X(115)}},
+    {"xterm app", "\x1bOA\x1bOB\x1bOC\x1bOD\x1bOH\x1bOF", {X(scan::kUp), X(scan::kDown), X(scan::kRight), X(scan::kLeft), X(scan::kHome), X(scan::kEnd)}},
+    {"xterm app", "\x1bOM\x1bOp\x1bOy\x1bOk", {C(code::kEnter), C('0'), C('9'), C('+')}},
+    {"old xterm", "\x1bO5D", {X(scan::kCtrlLeft)}},
     // tmux, screen.
-    {"tmux", "\x1b[1~\x1b[4~", {X(71), X(79)}},
+    {"tmux", "\x1b[1~\x1b[4~", {X(scan::kHome), X(scan::kEnd)}},
     // rxvt.
-    {"rxvt", "\x1b[7~\x1b[8~", {X(71), X(79)}},
-    {"rxvt", "\x1b[7^\x1b[8^\x1bOd\x1bOc", {X(119), X(117), X(115), X(116)}},
-    {"rxvt", "\x1b[11~\x1b[14~", {X(59), X(62)}},
-    {"rxvt", "\x1b[d\x1b[c", {X(75), X(77)}},
+    {"rxvt", "\x1b[7~\x1b[8~", {X(scan::kHome), X(scan::kEnd)}},
+    {"rxvt", "\x1b[7^\x1b[8^\x1bOd\x1bOc", {X(scan::kCtrlHome), X(scan::kCtrlEnd), X(scan::kCtrlLeft), X(scan::kCtrlRight)}},
+    {"rxvt", "\x1b[11~\x1b[14~", {X(scan::kF1), Fn(scan::kF1, 4)}},
+    {"rxvt", "\x1b[d\x1b[c", {X(scan::kLeft), X(scan::kRight)}},
     // Linux console.
-    {"linux", "\x1b[[A\x1b[[B\x1b[[E", {X(59), X(60), X(63)}},
-    {"linux", "\x1b[1~\x1b[4~\x1b[2~\x1b[3~", {X(71), X(79), X(82), X(83)}},
+    {"linux", "\x1b[[A\x1b[[B\x1b[[E", {X(scan::kF1), Fn(scan::kF1, 2), Fn(scan::kF1, 5)}},
+    {"linux", "\x1b[1~\x1b[4~\x1b[2~\x1b[3~", {X(scan::kHome), X(scan::kEnd), X(scan::kInsert), X(scan::kDelete)}},
     // kitty keyboard protocol: Pause is Ctrl+Break.
     {"kitty", "\x1b[57362u", {DecodedInput::Event(InputEvent::Break())}},
     // Alt: letters are extended keys, digits build one character code.
-    {"any", "\x1b" "a\x1bQ", {X(30), X(16)}},
+    {"any", "\x1b" "a\x1bQ", {X(scan::kAltA), X(scan::kAltQ)}},
     {"any", "\x1b" "1", {C(1)}},
     {"any", "\x1b" "1\x1b" "3\x1b" "0", {C(130)}},
     {"any", "\x1b" "2\x1b" "5\x1b" "6", {}},  // 256 mod 256 is 0: nothing
     {"any", "\x1b" "0", {}},
     {"any", "\x1b" "6\x1b" "5x", {C(65), C('x')}},
-    {"any", "\x1b" "6\x1b" "5\x1b[A", {C(65), X(72)}},
-    {"any", "\x1b" "6\x1b" "5\x1b", {C(65), C(27)}},
+    {"any", "\x1b" "6\x1b" "5\x1b[A", {C(65), X(scan::kUp)}},
+    {"any", "\x1b" "6\x1b" "5\x1b", {C(65), C(code::kEsc)}},
     {"any", "\x1b" "9\x1b" "9\x1b" "9", {C(231)}},
     // UTF-8: characters code page 437 has become their code, others beep.
     {"utf8", "\xc3\xa9", {C(130)}},
@@ -110,13 +112,13 @@ const Case kCases[] = {
     // Nothing unknown or broken leaks into the line.
     {"garbage", "\x1b[999~x", {C('x')}},
     {"garbage", "\x1b[?1;2c\x1b[>0;1c\x1b[<0;1;1M", {}},
-    {"xterm", "\x1b[1;5Qz", {X(95), C('z')}},
-    {"rxvt", "\x1b[12$\x1b[12@", {X(85), X(95)}},
+    {"xterm", "\x1b[1;5Qz", {Fn(scan::kCtrlF1, 2), C('z')}},
+    {"rxvt", "\x1b[12$\x1b[12@", {Fn(scan::kShiftF1, 2), Fn(scan::kCtrlF1, 2)}},
     {"garbage", "\x1b[" + std::string(100, '1') + "~y", {C('y')}},
-    {"garbage", "\x1b[1;2\x1b[A", {X(72)}},
+    {"garbage", "\x1b[1;2\x1b[A", {X(scan::kUp)}},
     {"garbage", "\x1b[1;2\x03", {C(3)}},
-    {"garbage", "\x1b[", {X(26)}},
-    {"garbage", "\x1b" "O", {X(24)}},
+    {"garbage", "\x1b[", {X(scan::kAltLeftBracket)}},
+    {"garbage", "\x1b" "O", {X(scan::kAltO)}},
     {"garbage", "\x80\xbf\xc3x\xff", {C('x')}},
     {"garbage", "\xc0\xaf\xed\xa0\x80", {}},
 };
