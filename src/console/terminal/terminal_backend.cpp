@@ -26,9 +26,9 @@ constexpr std::uint8_t kUnknown = 0xFF;  // fg of a front cell whose content is 
 constexpr int kDecscusrBlock = 2;
 constexpr int kDecscusrUnderline = 4;
 
-// Decides from the locale whether the terminal takes UTF-8. Only the
-// character type category is kept from the environment.
-bool LocaleIsUtf8() {
+// Adopts the character type of the user's locale (only that category; the
+// others stay as they were) and tells whether its character set is UTF-8.
+bool AdoptLocaleCtypeIsUtf8() {
   const char* before = std::setlocale(LC_ALL, nullptr);
   const std::string saved = before ? before : "C";
   std::setlocale(LC_ALL, "");
@@ -68,7 +68,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
   std::string why;
   if (!ReadTerminfo(term, kOut, &b->caps_, &why)) return fail(why);
   if (tcgetattr(kIn, &b->saved_) != 0) return fail(std::string("cannot read the terminal modes: ") + std::strerror(errno));
-  b->utf8_ = LocaleIsUtf8();
+  b->utf8_ = AdoptLocaleCtypeIsUtf8();
   b->decoder_ = KeyDecoder(b->utf8_);
   b->depth_ = DepthOf(b->caps_);
   if (b->caps_.clearScreen.empty()) b->caps_.clearScreen = "\x1b[H\x1b[2J";
@@ -285,7 +285,8 @@ void TerminalBackend::hangUp() {
 
 std::optional<InputEvent> TerminalBackend::waitInput(std::optional<Micros> timeout) {
   const std::optional<Micros> deadline = timeout ? std::optional<Micros>(monotonic() + *timeout) : std::nullopt;
-  for (;;) {
+  // The terminal is asked at least once, even with a zero timeout.
+  for (bool asked = false;; asked = true) {
     if (terminal_signals::AnyPending()) {
       const unsigned pending = terminal_signals::TakePending();
       if ((pending & terminal_signals::kContinued) != 0) enterRawMode();
@@ -296,7 +297,7 @@ std::optional<InputEvent> TerminalBackend::waitInput(std::optional<Micros> timeo
       }
       if ((pending & terminal_signals::kInterrupt) != 0) return InputEvent::Break();
     }
-    Micros now = monotonic();
+    const Micros now = monotonic();
     decoder_.advance(now);
     while (auto d = decoder_.next()) {
       if (d->type == DecodedInput::Type::kBeep) {
@@ -305,6 +306,7 @@ std::optional<InputEvent> TerminalBackend::waitInput(std::optional<Micros> timeo
       }
       return d->event;
     }
+    if (asked && deadline && now >= *deadline) return std::nullopt;
     // How long to sleep: until the caller's deadline or the decoder's, whichever is first.
     std::optional<Micros> until = deadline;
     if (const auto d = decoder_.deadline(); d && (!until || *d < *until)) until = d;
@@ -328,17 +330,7 @@ std::optional<InputEvent> TerminalBackend::waitInput(std::optional<Micros> timeo
         hangUp();  // the terminal is gone
       }
     }
-    if (ready > 0 && (fds[1].revents & POLLIN) != 0) continue;  // a signal: handled at the top
-    now = monotonic();
-    decoder_.advance(now);
-    if (auto d = decoder_.next()) {
-      if (d->type == DecodedInput::Type::kBeep) {
-        beep();
-      } else {
-        return d->event;
-      }
-    }
-    if (deadline && now >= *deadline) return std::nullopt;
+    // Whatever came, signals included, is taken at the top.
   }
 }
 
