@@ -17,11 +17,11 @@ constexpr int kTimeCol = 23;
 // shade cell, before the body rows.
 void DrawClockFrame(TextConsole& c) {
   Draw(c, {
-              Line(3, 18, 2, Blocks(36)),
-              Line(3, 28, 14, "Clock"),
-              Line(10, 18, 8, Blocks(36)),
-              Lines(4, 10, 18, 8, BlocksThenShade(36)),
-              Line(11, 19, 8, Shades(36)),
+              Line(3, 18, kGreen, Blocks(36)),
+              Line(3, 28, kYellow, "Clock"),
+              Line(10, 18, kDarkGrey, Blocks(36)),
+              Lines(4, 10, 18, kDarkGrey, BlocksThenShade(36)),
+              Line(11, 19, kDarkGrey, Shades(36)),
           });
 }
 
@@ -35,9 +35,9 @@ std::size_t ClockPass(TextConsole& c, std::size_t shownLength) {
   PrintTimeLine(c, result, kTimeRow, kTimeCol);
   const std::size_t length = TrimLeft(result).size() + 3;  // a blank and the seconds
   if (length < shownLength) {
-    Draw(c, Stay(kTimeRow, kTimeCol + static_cast<int>(length), 8,
+    Draw(c, Stay(kTimeRow, kTimeCol + static_cast<int>(length), kDarkGrey,
                  Blocks(static_cast<int>(shownLength - length))));
-    c.SetColour(2);
+    c.SetColour(kGreen);
   }
 
   const std::string date = DateText(c);
@@ -45,12 +45,12 @@ std::size_t ClockPass(TextConsole& c, std::size_t shownLength) {
   const double day = NumberValue(MidPart(date, 4, 2));
   const double year = NumberValue(MidPart(date, 7, 4));
   Draw(c, {
-              Line(6, 21, 2, " Present Date:"),
-              Stay(7, 23, 2, kMonthTexts[static_cast<int>(month) - 1]),
+              Line(6, 21, kGreen, " Present Date:"),
+              Stay(7, 23, kGreen, kMonthTexts[static_cast<int>(month) - 1]),
           });
   PrintNumber(c, day, false);
   PrintNumber(c, year, true);
-  Draw(c, Line(9, 19, 14, "Hold ALT press 1 then B to go back"));
+  Draw(c, Line(9, 19, kYellow, "Hold ALT press 1 then B to go back"));
   return length;
 }
 

@@ -7,7 +7,7 @@ namespace nuvo {
 namespace {
 
 [[noreturn]] void ExitSequence(TextConsole& c) {
-  Draw(c, Line(25, 60, 11, "EXITING..."));
+  Draw(c, Line(25, 60, kLightCyan, "EXITING..."));
   c.ClearScreen();
   c.EndProgram();
 }
@@ -19,8 +19,8 @@ namespace {
 void ExitConfirm(TextConsole& c) {
   Window(c, 13, 15, 34, 16, "Exit?", 30);
   Draw(c, {
-              Line(15, 17, 14, "Are you sure you want to exit?"),
-              Line(16, 28, 14, "(Y or N)"),
+              Line(15, 17, kYellow, "Are you sure you want to exit?"),
+              Line(16, 28, kYellow, "(Y or N)"),
           });
   const std::string answer = CommandPrompt(c);
   if (answer == "y" || answer == "Y") ExitSequence(c);

@@ -6,11 +6,11 @@
 namespace nuvo {
 namespace {
 
-void DrawBoard(TextConsole& c) { AppFrame(c, 3, "Solitare", 7, 24); }
+void DrawBoard(TextConsole& c) { AppFrame(c, 3, "Solitare", kLightGrey, 24); }
 
 // Both boards end alike: "Command:" in colour 15 and the same two rules.
 void BoardCommand(TextConsole& c) {
-  c.SetColour(15);
+  c.SetColour(kWhite);
   const std::string command = CommandPrompt(c);
   RunRules(c, command, {{'l', SolitaireFileMenu}, {'f', FileMenu}});
 }
@@ -20,10 +20,10 @@ void BoardCommand(TextConsole& c) {
 void SolitaireA(TextConsole& c) {
   DrawBoard(c);
   Draw(c, {
-              Lines(6, 10, 3, 4, Blocks(11)),
-              Lines(15, 19, 3, 4, Blocks(11)),
-              Lines(15, 19, 16, 4, Blocks(11)),
-              Lines(15, 19, 29, 4, Blocks(11)),
+              Lines(6, 10, 3, kRed, Blocks(11)),
+              Lines(15, 19, 3, kRed, Blocks(11)),
+              Lines(15, 19, 16, kRed, Blocks(11)),
+              Lines(15, 19, 29, kRed, Blocks(11)),
           });
   BoardCommand(c);
 }
@@ -35,15 +35,15 @@ void SolitaireB(TextConsole& c) {
 
 void SolitaireFileMenu(TextConsole& c) {
   Draw(c, {
-              Line(5, 3, 7, Blocks(9)),
-              Line(6, 3, 7, BlocksThenShade(9)),
-              Line(7, 4, 7, Shades(9)),
-              Line(5, 6, 7, "eal"),
-              Line(5, 5, 14, "D"),
-              Line(6, 6, 7, "xit"),
-              Line(6, 5, 14, "E"),
+              Line(5, 3, kLightGrey, Blocks(9)),
+              Line(6, 3, kLightGrey, BlocksThenShade(9)),
+              Line(7, 4, kLightGrey, Shades(9)),
+              Line(5, 6, kLightGrey, "eal"),
+              Line(5, 5, kYellow, "D"),
+              Line(6, 6, kLightGrey, "xit"),
+              Line(6, 5, kYellow, "E"),
           });
-  c.SetColour(15);
+  c.SetColour(kWhite);
   const std::string command = CommandPrompt(c);
   RunRules(c, command, {{'e', MainDesktop}, {'d', SolitaireA}});
 }

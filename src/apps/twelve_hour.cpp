@@ -16,7 +16,7 @@ std::string TwelveHourText(std::string_view timeText) {
 }
 
 void PrintTimeLine(TextConsole& c, std::string_view result, int row, int col) {
-  c.SetColour(2);
+  c.SetColour(kGreen);
   c.MoveCursor(row, col);
   c.PrintText(TrimLeft(result));
   c.PrintText(" ");

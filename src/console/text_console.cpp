@@ -101,7 +101,7 @@ void TextConsole::SetDisplayMode(int mode) {
   state_.mode = DisplayMode::kMode12;
   state_.rows = kMode12Rows;
   ClearScreen();
-  state_.colour = 15;
+  state_.colour = kWhite;
 }
 
 void TextConsole::MoveCursor(int row, int col) {
@@ -140,7 +140,7 @@ void TextConsole::backToStartUp() {
   state_.mode = DisplayMode::kStartUp;
   state_.rows = kStartUpRows;
   ClearScreen();
-  state_.colour = 7;
+  state_.colour = kLightGrey;
 }
 
 // --- keys ------------------------------------------------------------------

@@ -32,52 +32,52 @@ void MainDesktop(TextConsole& c) {
 
 void DrawDesktop(TextConsole& c) {
   Draw(c, {
-              LinesAtCursor(1, 3, Blocks(80)),
-              LinesAtCursor(1, 15, Blocks(80)),
-              LinesAtCursor(26, 7, Blocks(80)),
-              Line(1, 30, 14, "Tolbarn Inc. Nuvo"),
+              LinesAtCursor(1, kCyan, Blocks(80)),
+              LinesAtCursor(1, kWhite, Blocks(80)),
+              LinesAtCursor(26, kLightGrey, Blocks(80)),
+              Line(1, 30, kYellow, "Tolbarn Inc. Nuvo"),
           });
 }
 
 void DrawGamesIcon(TextConsole& c) {
   Draw(c, {
-              Line(15, 3, 11, Blocks(7)),
-              Lines(16, 17, 3, 15, BlocksThenShade(7)),
-              Line(18, 4, 15, Shades(7)),
-              Line(19, 5, 7, "ames"),
-              Line(19, 4, 15, "G"),
+              Line(15, 3, kLightCyan, Blocks(7)),
+              Lines(16, 17, 3, kWhite, BlocksThenShade(7)),
+              Line(18, 4, kWhite, Shades(7)),
+              Line(19, 5, kLightGrey, "ames"),
+              Line(19, 4, kWhite, "G"),
           });
 }
 
 void DrawMenuBar(TextConsole& c) {
   Draw(c, {
-              Line(2, 3, 7, "ile"),
-              Line(2, 2, 15, "F"),
-              Line(2, 9, 7, "Opt"),
-              Line(2, 12, 15, "i"),
-              Line(2, 13, 7, "ons"),
-              Line(2, 19, 7, "Hel"),
-              Line(2, 22, 15, "p"),
+              Line(2, 3, kLightGrey, "ile"),
+              Line(2, 2, kWhite, "F"),
+              Line(2, 9, kLightGrey, "Opt"),
+              Line(2, 12, kWhite, "i"),
+              Line(2, 13, kLightGrey, "ons"),
+              Line(2, 19, kLightGrey, "Hel"),
+              Line(2, 22, kWhite, "p"),
           });
 }
 
 void DrawMainIcon(TextConsole& c) {
   Draw(c, {
-              Line(15, 25, 11, Blocks(7)),
-              Lines(16, 17, 25, 15, BlocksThenShade(7)),
-              Line(18, 26, 15, Shades(7)),
-              Line(19, 27, 7, "ain"),
-              Line(19, 26, 15, "M"),
+              Line(15, 25, kLightCyan, Blocks(7)),
+              Lines(16, 17, 25, kWhite, BlocksThenShade(7)),
+              Line(18, 26, kWhite, Shades(7)),
+              Line(19, 27, kLightGrey, "ain"),
+              Line(19, 26, kWhite, "M"),
           });
 }
 
 void DrawApplicationsIcon(TextConsole& c) {
   Draw(c, {
-              Line(15, 40, 11, Blocks(7)),
-              Lines(16, 17, 40, 15, BlocksThenShade(7)),
-              Line(18, 41, 15, Shades(7)),
-              Line(19, 38, 7, "pplications"),
-              Line(19, 37, 15, "A"),
+              Line(15, 40, kLightCyan, Blocks(7)),
+              Lines(16, 17, 40, kWhite, BlocksThenShade(7)),
+              Line(18, 41, kWhite, Shades(7)),
+              Line(19, 38, kLightGrey, "pplications"),
+              Line(19, 37, kWhite, "A"),
           });
 }
 

@@ -12,9 +12,9 @@ namespace {
 // right under the last row. Colour 8.
 void DropDownBox(TextConsole& c, int left, int width, int lastRow) {
   Draw(c, {
-              Line(3, left, 8, Blocks(width)),
-              Lines(4, lastRow, left, 8, BlocksThenShade(width)),
-              Line(lastRow + 1, left + 1, 8, Shades(width)),
+              Line(3, left, kDarkGrey, Blocks(width)),
+              Lines(4, lastRow, left, kDarkGrey, BlocksThenShade(width)),
+              Line(lastRow + 1, left + 1, kDarkGrey, Shades(width)),
           });
 }
 
@@ -23,21 +23,21 @@ void DropDownBox(TextConsole& c, int left, int width, int lastRow) {
 void FileMenu(TextConsole& c) {
   DropDownBox(c, 3, 9, 7);
   Draw(c, {
-              Line(3, 6, 7, "ind"),
-              Line(3, 5, 14, "F"),
-              Line(4, 6, 7, "ename"),
-              Line(4, 5, 14, "R"),
-              Line(5, 6, 7, "ew"),
-              Line(5, 5, 14, "N"),
-              Line(6, 6, 7, "elete"),
-              Line(6, 5, 14, "D"),
-              Line(7, 5, 7, "E"),
-              Line(7, 6, 14, "x"),
-              Line(7, 7, 7, "it"),
+              Line(3, 6, kLightGrey, "ind"),
+              Line(3, 5, kYellow, "F"),
+              Line(4, 6, kLightGrey, "ename"),
+              Line(4, 5, kYellow, "R"),
+              Line(5, 6, kLightGrey, "ew"),
+              Line(5, 5, kYellow, "N"),
+              Line(6, 6, kLightGrey, "elete"),
+              Line(6, 5, kYellow, "D"),
+              Line(7, 5, kLightGrey, "E"),
+              Line(7, 6, kYellow, "x"),
+              Line(7, 7, kLightGrey, "it"),
           });
   // The prompt is white: the colour is set after the move to the prompt.
   c.MoveCursor(2, 68);
-  c.SetColour(15);
+  c.SetColour(kWhite);
   const std::string command = CommandPrompt(c);
   RunRules(c, command,
            {
@@ -52,17 +52,17 @@ void FileMenu(TextConsole& c) {
 void OptionsMenu(TextConsole& c) {
   DropDownBox(c, 10, 15, 7);
   Draw(c, {
-              Line(3, 12, 7, "Re"),
-              Line(3, 14, 14, "l"),
-              Line(3, 15, 7, "oad"),
-              Line(4, 12, 14, "C"),
-              Line(4, 13, 7, "hange.."),
-              Line(5, 12, 7, "Quick"),
-              Line(5, 17, 7, "loa"),
-              Line(5, 20, 14, "d"),
-              Line(6, 12, 7, "Con"),
-              Line(6, 15, 14, "f"),
-              Line(6, 16, 7, "ig"),
+              Line(3, 12, kLightGrey, "Re"),
+              Line(3, 14, kYellow, "l"),
+              Line(3, 15, kLightGrey, "oad"),
+              Line(4, 12, kYellow, "C"),
+              Line(4, 13, kLightGrey, "hange.."),
+              Line(5, 12, kLightGrey, "Quick"),
+              Line(5, 17, kLightGrey, "loa"),
+              Line(5, 20, kYellow, "d"),
+              Line(6, 12, kLightGrey, "Con"),
+              Line(6, 15, kYellow, "f"),
+              Line(6, 16, kLightGrey, "ig"),
           });
   const std::string command = CommandPrompt(c);
   RunRules(c, command,
@@ -77,14 +77,14 @@ void OptionsMenu(TextConsole& c) {
 void HelpMenu(TextConsole& c) {
   DropDownBox(c, 20, 15, 5);
   Draw(c, {
-              Line(3, 22, 7, "He"),
-              Line(3, 24, 14, "l"),
-              Line(3, 25, 7, "p"),
-              Line(4, 23, 7, "sing Help"),
-              Line(4, 22, 14, "U"),
-              Line(5, 22, 7, "A"),
-              Line(5, 23, 14, "b"),
-              Line(5, 24, 7, "out"),
+              Line(3, 22, kLightGrey, "He"),
+              Line(3, 24, kYellow, "l"),
+              Line(3, 25, kLightGrey, "p"),
+              Line(4, 23, kLightGrey, "sing Help"),
+              Line(4, 22, kYellow, "U"),
+              Line(5, 22, kLightGrey, "A"),
+              Line(5, 23, kYellow, "b"),
+              Line(5, 24, kLightGrey, "out"),
           });
   const std::string command = CommandPrompt(c);
   RunRules(c, command,

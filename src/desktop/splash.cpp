@@ -12,14 +12,14 @@ void TopLevelSequence(TextConsole& c) {
 void Splash(TextConsole& c) {
   c.ClearScreen();
   Draw(c, {
-              Line(4, 25, 3, Blocks(36)),
-              Lines(5, 13, 25, 3, BlocksThenShade(36)),
-              Line(14, 26, 3, Shades(36)),
-              Line(5, 34, 14, "Tolbarn Inc. Nuvo"),
-              Line(7, 26, 14, "This was mostly made for Tolbarn"),
-              Line(8, 26, 14, "Inc. members. But it may be used"),
-              Line(9, 26, 14, "by everyone!"),
-              Line(12, 35, 14, "Press any key!"),
+              Line(4, 25, kCyan, Blocks(36)),
+              Lines(5, 13, 25, kCyan, BlocksThenShade(36)),
+              Line(14, 26, kCyan, Shades(36)),
+              Line(5, 34, kYellow, "Tolbarn Inc. Nuvo"),
+              Line(7, 26, kYellow, "This was mostly made for Tolbarn"),
+              Line(8, 26, kYellow, "Inc. members. But it may be used"),
+              Line(9, 26, kYellow, "by everyone!"),
+              Line(12, 35, kYellow, "Press any key!"),
           });
   c.Pause(0);
   Activate(c, MainDesktop);

@@ -13,7 +13,7 @@ void ConfigBox(TextConsole& c, std::string_view title) { Window(c, 7, 10, 36, 9,
 // fresh desktop; the key stays for the desktop's prompt.
 void Notice(TextConsole& c, std::string_view title, int col, std::string_view text) {
   ConfigBox(c, title);
-  Draw(c, Line(8, col, 7, std::string(text)));
+  Draw(c, Line(8, col, kLightGrey, std::string(text)));
   c.Pause(2);
   Activate(c, MainDesktop);
 }
@@ -23,10 +23,10 @@ void Notice(TextConsole& c, std::string_view title, int col, std::string_view te
 void ConfigWindow(TextConsole& c) {
   ConfigBox(c, "Config Nuvo");
   Draw(c, {
-              Line(8, 12, 14, "S"),
-              Line(8, 13, 7, "ound config"),
-              Line(9, 12, 14, "V"),
-              Line(9, 13, 7, "ideo config"),
+              Line(8, 12, kYellow, "S"),
+              Line(8, 13, kLightGrey, "ound config"),
+              Line(9, 12, kYellow, "V"),
+              Line(9, 13, kLightGrey, "ideo config"),
           });
   const std::string command = CommandPrompt(c);
   RunRules(c, command,
@@ -39,10 +39,10 @@ void ConfigWindow(TextConsole& c) {
 void SoundConfig(TextConsole& c) {
   ConfigBox(c, "Config Nuvo");
   Draw(c, {
-              Line(8, 13, 7, "C sound"),
-              Line(8, 12, 14, "P"),
-              Line(9, 13, 7, "ound Blaster"),
-              Line(9, 12, 14, "S"),
+              Line(8, 13, kLightGrey, "C sound"),
+              Line(8, 12, kYellow, "P"),
+              Line(9, 13, kLightGrey, "ound Blaster"),
+              Line(9, 12, kYellow, "S"),
           });
   const std::string command = CommandPrompt(c);
   RunRules(c, command,
@@ -55,10 +55,10 @@ void SoundConfig(TextConsole& c) {
 void VideoConfig(TextConsole& c) {
   ConfigBox(c, "Config Nuvo");
   Draw(c, {
-              Line(8, 13, 7, "SICII graphics"),
-              Line(8, 12, 14, "A"),
-              Line(9, 12, 14, "V"),
-              Line(9, 13, 7, "GA graphics"),
+              Line(8, 13, kLightGrey, "SICII graphics"),
+              Line(8, 12, kYellow, "A"),
+              Line(9, 12, kYellow, "V"),
+              Line(9, 13, kLightGrey, "GA graphics"),
           });
   const std::string command = CommandPrompt(c);
   RunRules(c, command,

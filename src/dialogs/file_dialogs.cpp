@@ -40,17 +40,17 @@ constexpr SingleInput kSaveAs{"Save as...", 24, "Save as", "FILE SAVED!"};
 // whatever length the prompt has.
 void SingleInputDialog(TextConsole& c, const SingleInput& dialog) {
   Draw(c, {
-              Line(4, 5, 2, Blocks(50)),
-              Line(4, dialog.titleCol, 14, std::string(dialog.title)),
-              Line(5, 5, 8, BlocksThenShade(50)),
-              Line(6, 5, 8, FieldRow(10, 28, 12)),
-              Line(7, 5, 8, BlocksThenShade(50)),
-              Line(8, 6, 8, Shades(50)),
+              Line(4, 5, kGreen, Blocks(50)),
+              Line(4, dialog.titleCol, kYellow, std::string(dialog.title)),
+              Line(5, 5, kDarkGrey, BlocksThenShade(50)),
+              Line(6, 5, kDarkGrey, FieldRow(10, 28, 12)),
+              Line(7, 5, kDarkGrey, BlocksThenShade(50)),
+              Line(8, 6, kDarkGrey, Shades(50)),
           });
   c.MoveCursor(6, 7);
-  c.SetColour(14);
+  c.SetColour(kYellow);
   c.ReadLine(dialog.prompt);  // read and dropped
-  Draw(c, Line(6, 18, 14, std::string(dialog.outcome)));
+  Draw(c, Line(6, 18, kYellow, std::string(dialog.outcome)));
   PauseThenDesktop(c);
 }
 
@@ -64,41 +64,41 @@ void SaveAsDialog(TextConsole& c) { SingleInputDialog(c, kSaveAs); }
 
 void NewDirectoryDialog(TextConsole& c) {
   Draw(c, {
-              Line(4, 5, 2, Blocks(50)),
-              Line(4, 24, 14, "New"),
-              Line(5, 5, 8, BlocksThenShade(50)),
-              Lines(6, 7, 5, 8, FieldRow(10, 28, 12)),
-              Line(8, 5, 8, BlocksThenShade(50)),
-              Line(9, 6, 8, Shades(50)),
-              Line(7, 7, 14, "Directory?"),
+              Line(4, 5, kGreen, Blocks(50)),
+              Line(4, 24, kYellow, "New"),
+              Line(5, 5, kDarkGrey, BlocksThenShade(50)),
+              Lines(6, 7, 5, kDarkGrey, FieldRow(10, 28, 12)),
+              Line(8, 5, kDarkGrey, BlocksThenShade(50)),
+              Line(9, 6, kDarkGrey, Shades(50)),
+              Line(7, 7, kYellow, "Directory?"),
           });
   c.MoveCursor(6, 7);
-  c.SetColour(14);
+  c.SetColour(kYellow);
   c.ReadLine("Name");
   c.MoveCursor(7, 7);
-  c.SetColour(14);
+  c.SetColour(kYellow);
   c.ReadLine("Directory");
-  Draw(c, Line(8, 18, 14, "FILE NOT FOUND"));
+  Draw(c, Line(8, 18, kYellow, "FILE NOT FOUND"));
   PauseThenDesktop(c);
 }
 
 void ChangeDirectory(TextConsole& c) {
   Draw(c, {
-              Line(4, 5, 2, Blocks(54)),
-              Line(4, 24, 14, "Change"),
-              Line(5, 5, 8, BlocksThenShade(54)),
-              Lines(6, 7, 5, 8, FieldRow(10, 31, 13)),
-              Lines(8, 10, 5, 8, BlocksThenShade(54)),
-              Line(11, 6, 8, Shades(54)),
-              Line(7, 7, 14, "New Name?"),
-              Line(9, 7, 14, "STATUS:"),
+              Line(4, 5, kGreen, Blocks(54)),
+              Line(4, 24, kYellow, "Change"),
+              Line(5, 5, kDarkGrey, BlocksThenShade(54)),
+              Lines(6, 7, 5, kDarkGrey, FieldRow(10, 31, 13)),
+              Lines(8, 10, 5, kDarkGrey, BlocksThenShade(54)),
+              Line(11, 6, kDarkGrey, Shades(54)),
+              Line(7, 7, kYellow, "New Name?"),
+              Line(9, 7, kYellow, "STATUS:"),
           });
   c.MoveCursor(6, 7);
-  c.SetColour(14);
+  c.SetColour(kYellow);
   c.ReadLine("Origanal Directory name");
   c.MoveCursor(7, 7);  // colour 14 stays in effect
   c.ReadLine("New Name");
-  Draw(c, Line(9, 18, 14, "Directory changed!"));
+  Draw(c, Line(9, 18, kYellow, "Directory changed!"));
   PauseThenDesktop(c);
 }
 

@@ -34,10 +34,10 @@ void Draw(TextConsole& console, std::initializer_list<Step> steps) {
 void Window(TextConsole& console, int top, int left, int width, int lastBody, std::string_view title,
             int titleCol) {
   Draw(console, {
-                    Line(top, left, 2, Blocks(width)),
-                    Line(top, titleCol, 14, std::string(title)),
-                    Lines(top + 1, lastBody, left, 8, BlocksThenShade(width)),
-                    Line(lastBody + 1, left + 1, 8, Shades(width)),
+                    Line(top, left, kGreen, Blocks(width)),
+                    Line(top, titleCol, kYellow, std::string(title)),
+                    Lines(top + 1, lastBody, left, kDarkGrey, BlocksThenShade(width)),
+                    Line(lastBody + 1, left + 1, kDarkGrey, Shades(width)),
                 });
 }
 

@@ -5,7 +5,9 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "console/colours.h"
 #include "console/text_console.h"
 
 namespace nuvo {
@@ -56,7 +58,7 @@ void Draw(TextConsole& console, const Step& step);
 
 // The standard box: a green title bar at row `top` with the title in yellow
 // at `titleCol`, dark grey body rows to `lastBody` each ending in a shade
-// cell, and a shade row one column right under the body. Leaves colour 8.
+// cell, and a shade row one column right under the body. Leaves dark grey in effect.
 void Window(TextConsole& console, int top, int left, int width, int lastBody, std::string_view title,
             int titleCol);
 
