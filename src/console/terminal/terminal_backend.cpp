@@ -22,9 +22,6 @@ namespace {
 constexpr int kIn = STDIN_FILENO;
 constexpr int kOut = STDOUT_FILENO;
 constexpr int kStartUpMinRows = 24;
-constexpr std::uint8_t kUnknown = 0xFF;  // fg of a front cell whose content is not known
-constexpr int kDecscusrBlock = 2;
-constexpr int kDecscusrUnderline = 4;
 
 // Adopts the character type of the user's locale (only that category; the
 // others stay as they were) and tells whether its character set is UTF-8.
@@ -125,11 +122,7 @@ void TerminalBackend::querySize() {
 }
 
 void TerminalBackend::invalidate() {
-  for (Cell& c : front_) c.fg = kUnknown;
-  curRow_ = curCol_ = 0;
-  held_.reset();
-  cursorShown_ = Tristate::kUnknown;
-  cursorShape_ = -1;
+  shown_.Forget(termRows_, termCols_);
   noticeShown_ = false;
 }
 
@@ -153,17 +146,6 @@ void TerminalBackend::writeOut(const std::string& out) {
   }
 }
 
-void TerminalBackend::moveTo(std::string& out, int row, int col) {
-  if (row == curRow_ && col == curCol_) return;
-  out += "\x1b[";
-  AppendNumber(out, row);
-  out += ';';
-  AppendNumber(out, col);
-  out += 'H';
-  curRow_ = row;
-  curCol_ = col;
-}
-
 void TerminalBackend::renderNotice(std::string& out, int needRows) {
   const std::string lines[2] = {
       "This screen needs a terminal of " + std::to_string(kColumns) + "x" + std::to_string(needRows) + ".",
@@ -185,85 +167,19 @@ void TerminalBackend::renderNotice(std::string& out, int needRows) {
 void TerminalBackend::render() {
   if (!hasLast_ || finished_) return;
   const ScreenState& s = last_;
-  const bool mode12 = s.mode == DisplayMode::kMode12;
-  const int needRows = mode12 ? kMode12Rows : kStartUpMinRows;
-  std::string out;
+  const int needRows = s.mode == DisplayMode::kMode12 ? kMode12Rows : kStartUpMinRows;
   if (termCols_ < kColumns || termRows_ < needRows) {
     if (!noticeShown_ || noticeRows_ != termRows_ || noticeCols_ != termCols_) {
+      std::string out;
       invalidate();
       renderNotice(out, needRows);
-      cursorShown_ = Tristate::kNo;
+      shown_.cursor = ShownFrame::Cursor::kHidden;
       writeOut(out);
     }
     return;
   }
-  if (noticeShown_ || front_[0].fg == kUnknown) {
-    invalidate();
-    out += "\x1b[0m";
-    out += caps_.clearScreen;
-    curRow_ = curCol_ = 1;
-  }
-  const int rows = std::min(std::clamp(s.rows, 1, kMode12Rows), termRows_);
-  bool cursorHidden = cursorShown_ == Tristate::kNo;
-  for (int row = 1; row <= rows; ++row) {
-    for (int col = 1; col <= kColumns; ++col) {
-      const Cell& cell = s.at(row, col);
-      Cell& shown = front_[static_cast<std::size_t>((row - 1) * kColumns + (col - 1))];
-      if (shown == cell) continue;
-      if (!cursorHidden) {
-        out += caps_.hideCursor;
-        cursorHidden = true;
-        cursorShown_ = Tristate::kNo;
-      }
-      const int fg = cell.fg & 15;
-      const bool eightBright = depth_ == ColourDepth::k8 && fg >= 8;
-      const Glyph g = GlyphFor(cell.ch, utf8_, caps_.acsCheckerboard, !cell.blink && !eightBright);
-      const int bg = g.solid ? fg : (cell.bg & 7);
-      moveTo(out, row, col);
-      const bool blank = !g.acs && g.text == " ";
-      out += SgrChange(held_, CellLook(fg, bg, cell.blink, depth_), !blank);
-      if (g.acs) {
-        out += caps_.enterAcs;
-        out += g.text;
-        out += caps_.exitAcs;
-      } else {
-        out += g.text;
-      }
-      shown = cell;
-      // After column 80 the terminal's cursor waits to wrap: its place is not known.
-      if (col < kColumns) {
-        ++curCol_;
-      } else {
-        curRow_ = curCol_ = 0;
-      }
-    }
-  }
-  // Rows not part of this picture (the start-up mode's 25 rows on a larger
-  // terminal) keep what they show; a later switch to more rows draws them.
-  for (int row = rows + 1; row <= kMode12Rows; ++row) {
-    for (int col = 1; col <= kColumns; ++col) {
-      front_[static_cast<std::size_t>((row - 1) * kColumns + (col - 1))].fg = kUnknown;
-    }
-  }
-  const bool wantCursor = s.cursorVisible && s.cursorRow >= 1 && s.cursorRow <= rows;
-  if (wantCursor) {
-    // Mode 12: a block, in insert mode an underline; start-up mode the other way round.
-    const bool block = mode12 != s.insertMode;
-    const int shape = block ? kDecscusrBlock : kDecscusrUnderline;
-    moveTo(out, s.cursorRow, s.shownCursorCol());
-    if (!caps_.blockCursor.empty()) {
-      if (shape != cursorShape_) out += block ? caps_.blockCursor : caps_.underlineCursor;
-      if (cursorShown_ != Tristate::kYes) out += caps_.showCursor;
-    } else if (cursorShown_ != Tristate::kYes || shape != cursorShape_) {
-      // Without Ss the two shapes are the normal and the very visible cursor.
-      out += block && !caps_.veryVisibleCursor.empty() ? caps_.veryVisibleCursor : caps_.showCursor;
-    }
-    cursorShape_ = shape;
-    cursorShown_ = Tristate::kYes;
-  } else if (cursorShown_ != Tristate::kNo) {
-    out += caps_.hideCursor;
-    cursorShown_ = Tristate::kNo;
-  }
+  if (noticeShown_) invalidate();
+  const std::string out = WriteFrame(shown_, s, FrameSetup{caps_, depth_, utf8_, 0, 0});
   if (!out.empty()) writeOut(out);
 }
 

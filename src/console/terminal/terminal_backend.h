@@ -5,12 +5,12 @@
 
 #include <termios.h>
 
-#include <array>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "console/backend.h"
+#include "console/terminal/frame_writer.h"
 #include "console/terminal/key_decoder.h"
 #include "console/terminal/palette.h"
 #include "console/terminal/terminfo.h"
@@ -44,8 +44,6 @@ class TerminalBackend final : public Backend {
   bool utf8() const { return utf8_; }
 
  private:
-  enum class Tristate { kUnknown, kNo, kYes };
-
   TerminalBackend() = default;
 
   void enterRawMode();
@@ -53,7 +51,6 @@ class TerminalBackend final : public Backend {
   void invalidate();
   void render();
   void renderNotice(std::string& out, int needRows);
-  void moveTo(std::string& out, int row, int col);
   void writeOut(const std::string& out);
   std::string restoreSequence() const;
   [[noreturn]] void hangUp();
@@ -71,16 +68,10 @@ class TerminalBackend final : public Backend {
   // The last picture presented, and what the terminal shows.
   ScreenState last_{};
   bool hasLast_ = false;
-  std::array<Cell, kColumns * kMode12Rows> front_{};
+  ShownFrame shown_;
   bool noticeShown_ = false;
   int noticeRows_ = 0;
   int noticeCols_ = 0;
-  // Where the terminal's cursor is (0: not known) and the SGR in effect.
-  int curRow_ = 0;
-  int curCol_ = 0;
-  std::optional<Look> held_;  // the attributes the terminal has, when known
-  Tristate cursorShown_ = Tristate::kUnknown;
-  int cursorShape_ = -1;  // DECSCUSR value in effect, -1 when not known
 };
 
 }  // namespace nuvo
