@@ -1,6 +1,6 @@
-// What the terminal is sent for a character code: for every code, with and
-// without UTF-8, with any alternate-character-set byte, never a control byte
-// (C0, DEL, or a C1 control in UTF-8) and never broken UTF-8. The whole table
+// What the terminal is sent for a character code: for every code, in UTF-8,
+// Latin-1 and ASCII, with any alternate-character-set bytes, never a control byte
+// (C0, DEL, or a C1 control in UTF-8), never broken UTF-8 and never '#'. The whole table
 // is checked on every input; the input only picks the terminal's answers.
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -59,24 +59,38 @@ void CheckAsciiGlyph(const std::string& s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
-  // The checkerboard byte comes from the terminal's description: any printable byte, or none.
-  const auto acsRaw = in.ConsumeIntegral<std::uint8_t>();
-  const char acs = (acsRaw >= 0x21 && acsRaw < 0x7F) ? static_cast<char>(acsRaw) : 0;
+  // The block and checkerboard bytes come from the terminal's description:
+  // any printable byte, or none.
+  auto acsByte = [&] {
+    const auto raw = in.ConsumeIntegral<std::uint8_t>();
+    return (raw >= 0x21 && raw < 0x7F) ? static_cast<char>(raw) : '\0';
+  };
+  const char block = acsByte();
+  const char shade = acsByte();
+  const int fg = in.ConsumeIntegralInRange<int>(0, 15);
+  const auto depth = static_cast<nuvo::ColourDepth>(in.ConsumeIntegralInRange<int>(0, 4));
+  using Charset = nuvo::GlyphSet::Charset;
   for (int code = 0; code < 256; ++code) {
     const auto c = static_cast<std::uint8_t>(code);
-    for (int mode = 0; mode < 4; ++mode) {
-      const bool utf8 = (mode & 1) != 0;
-      const bool solidOk = (mode & 2) != 0;
-      const nuvo::Glyph g = nuvo::GlyphFor(c, utf8, acs, solidOk);
-      if (g.solid) {
-        Require(code == 219 && solidOk && g.text == " ");
-      } else if (utf8) {
-        Require(!g.acs);
-        CheckUtf8Glyph(g.text);
-        Require(g.text == nuvo::Utf8(nuvo::Cp437ToUnicode(c)));
-      } else {
-        CheckAsciiGlyph(g.text);
-        Require(!g.acs || (acs != 0 && g.text[0] == acs));
+    for (const Charset charset : {Charset::kUtf8, Charset::kLatin1, Charset::kAscii}) {
+      for (const bool blink : {false, true}) {
+        const nuvo::GlyphSet set{charset, block, shade};
+        const nuvo::Glyph g = nuvo::GlyphFor(c, fg, blink, depth, set);
+        Require(code == 0x23 || g.text != "#");
+        if (g.solid) {
+          Require(code == 219 && g.text == " " && !g.showsForeground());
+        } else if (g.acs) {
+          Require(charset != Charset::kUtf8 && g.text.size() == 1 && (g.text[0] == block || g.text[0] == shade));
+        } else if (charset == Charset::kUtf8) {
+          CheckUtf8Glyph(g.text);
+          Require(g.text == nuvo::Utf8(nuvo::Cp437ToUnicode(c)));
+        } else if (charset == Charset::kLatin1 && g.text.size() == 1 && static_cast<unsigned char>(g.text[0]) >= 0xA0) {
+          Require(nuvo::Cp437ToUnicode(c) == static_cast<unsigned char>(g.text[0]));
+        } else {
+          CheckAsciiGlyph(g.text);
+        }
+        // A block is never drawn with a glyph that leaves gaps where a blank could do.
+        if (code == 219 && !blink && nuvo::ShowsAsBackground(fg, depth)) Require(g.solid);
       }
     }
     CheckAsciiGlyph(std::string(1, nuvo::AsciiStandIn(c)));

@@ -58,7 +58,7 @@ void ExpectScreenIs(const PtyProcess& p, const ScreenState& s, int rows, ColourD
       const Cell& want = s.at(row, col);
       const CellInfo got = p.cell(row, col);
       const std::string where = "row " + std::to_string(row) + " col " + std::to_string(col);
-      const bool solid = want.ch == 219 && !want.blink && !(depth == ColourDepth::k8 && want.fg >= 8);
+      const bool solid = want.ch == 219 && !want.blink && !(depth == ColourDepth::k16Foreground && want.fg >= 8);
       EXPECT_EQ(got.text, solid ? std::string(" ") : Utf8(Cp437ToUnicode(want.ch))) << where;
       ExpectColour(got.bg, MapColour(solid ? want.fg : want.bg, depth, false), where + " bg");
       if (!solid && want.ch != 32) {
@@ -217,14 +217,14 @@ TEST_P(PtyColours, SplashUsesTheTerminalsColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, PtyColours,
-                         ::testing::Values(DepthCase{"xterm", "", ColourDepth::k8},
+                         ::testing::Values(DepthCase{"xterm", "", ColourDepth::k16},
                                            DepthCase{"rxvt-unicode", "", ColourDepth::k16},
                                            DepthCase{"xterm-256color", "", ColourDepth::k256},
                                            DepthCase{"xterm-256color", "truecolor", ColourDepth::kDirect},
                                            DepthCase{"tmux-256color", "", ColourDepth::k256},
                                            DepthCase{"tmux-256color", "24bit", ColourDepth::kDirect},
-                                           DepthCase{"screen", "", ColourDepth::k8},
-                                           DepthCase{"linux", "", ColourDepth::k8},
+                                           DepthCase{"screen", "", ColourDepth::k16},
+                                           DepthCase{"linux", "", ColourDepth::k16Foreground},
                                            DepthCase{"xterm-direct", "", ColourDepth::kDirect}),
                          [](const auto& i) {
                            std::string n = std::string(i.param.term) + "_" + i.param.colorterm;

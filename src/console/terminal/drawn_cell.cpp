@@ -16,13 +16,13 @@ DrawnCell Blank(const TermColour& background) {
 
 }  // namespace
 
-DrawnCell DrawCell(const Cell& cell, ColourDepth depth, bool utf8, const TerminalCapabilities& caps) {
+DrawnCell DrawCell(const Cell& cell, ColourDepth depth, bool utf8, const TerminalCapabilities& caps, bool latin1) {
+  using Charset = GlyphSet::Charset;
+  const GlyphSet set{utf8 ? Charset::kUtf8 : latin1 ? Charset::kLatin1 : Charset::kAscii, caps.acsBlock, caps.acsShade};
   const int fg = cell.fg & 15;
-  const bool eightBright = depth == ColourDepth::k8 && fg >= 8;
-  const Glyph g = GlyphFor(cell.ch, utf8, caps.acsCheckerboard, !cell.blink && !eightBright);
-  const int bg = g.solid ? fg : (cell.bg & 7);
-  const Look look = CellLook(fg, bg, cell.blink, depth);
-  if (!g.acs && g.text == " ") return Blank(look.bg);
+  const Glyph g = GlyphFor(cell.ch, fg, cell.blink, depth, set);
+  const Look look = CellLook(g, fg, cell.bg & 7, cell.blink, depth);
+  if (!g.showsForeground()) return Blank(look.bg);
   DrawnCell d;
   d.known = true;
   d.acs = g.acs;

@@ -25,8 +25,9 @@ struct DrawnCell {
   friend bool operator==(const DrawnCell&, const DrawnCell&) = default;
 };
 
-// How the terminal is to show a console cell.
-DrawnCell DrawCell(const Cell& cell, ColourDepth depth, bool utf8, const TerminalCapabilities& caps);
+// How the terminal is to show a console cell (latin1: not UTF-8 but ISO 8859-1).
+DrawnCell DrawCell(const Cell& cell, ColourDepth depth, bool utf8, const TerminalCapabilities& caps,
+                   bool latin1 = false);
 
 // A black blank: what the terminal shows outside the picture.
 DrawnCell BlackCell(ColourDepth depth);

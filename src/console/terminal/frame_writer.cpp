@@ -112,7 +112,7 @@ std::string Writer::run(const ScreenState& next) {
   const int cols = std::min(kColumns, s_.cols - setup_.originCol);
   for (int row = 1; row <= rows; ++row) {
     for (int col = 1; col <= cols; ++col) {
-      const DrawnCell wanted = DrawCell(next.at(row, col), setup_.depth, setup_.utf8, caps_);
+      const DrawnCell wanted = DrawCell(next.at(row, col), setup_.depth, setup_.utf8, caps_, setup_.latin1);
       const int r = row + setup_.originRow;
       const int c = col + setup_.originCol;
       if (s_.at(r, c) == wanted) continue;

@@ -50,6 +50,7 @@ struct FrameSetup {
   // above it and columns left of it.
   int originRow = 0;
   int originCol = 0;
+  bool latin1 = false;  // not UTF-8: the terminal shows ISO 8859-1
 };
 
 // Where the 80 x 30 picture area stands in a terminal of that size: centred

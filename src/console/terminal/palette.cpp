@@ -66,15 +66,43 @@ int Nearest256(int pc) {
   return best;
 }
 
+bool ShowsAsBackground(int pc, ColourDepth depth) {
+  return (pc & 15) < 8 || (depth != ColourDepth::k8 && depth != ColourDepth::k16Foreground);
+}
+
+ColourDepth DepthFor(std::string_view term, int colours, bool rgb, bool envRgb) {
+  if (envRgb || rgb) return ColourDepth::kDirect;
+  if (colours >= 256) return ColourDepth::k256;
+  if (colours >= 16) return ColourDepth::k16;
+  const std::string_view family = term.substr(0, term.find('-'));
+  if (family == "xterm" || family == "rxvt" || family == "screen" || family == "tmux") return ColourDepth::k16;
+  if (family == "linux") return ColourDepth::k16Foreground;
+  return ColourDepth::k8;
+}
+
+ColourDepth DepthWithColours(ColourDepth known, int colours) {
+  if (known == ColourDepth::kDirect) return known;
+  if (colours >= 256) return ColourDepth::k256;
+  if (colours >= 16 && known != ColourDepth::k256) return ColourDepth::k16;
+  return known;
+}
+
 TermColour MapColour(int pc, ColourDepth depth, bool foreground) {
   pc &= 15;
   switch (depth) {
     case ColourDepth::kDirect: return TermColour{true, 0, VgaRgb(pc), false};
     case ColourDepth::k256: return TermColour{false, Nearest256(pc), 0, false};
     case ColourDepth::k16: return TermColour{false, PcToAnsi(pc), 0, false};
+    case ColourDepth::k16Foreground:
     case ColourDepth::k8: break;
   }
-  return TermColour{false, PcToAnsi(pc & 7), 0, foreground && pc >= 8};
+  if (!foreground) {
+    // No bright background: the dark one of the same hue; dark grey is
+    // nearer light grey than black, and shows against the black around it.
+    return TermColour{false, PcToAnsi(pc == 8 ? 7 : pc & 7), 0, false};
+  }
+  if (depth == ColourDepth::k16Foreground) return TermColour{false, PcToAnsi(pc), 0, false};
+  return TermColour{false, PcToAnsi(pc & 7), 0, pc >= 8};
 }
 
 std::string CellSgr(int fg, int bg, bool blink, ColourDepth depth) {
@@ -87,10 +115,6 @@ std::string CellSgr(int fg, int bg, bool blink, ColourDepth depth) {
   AppendColour(s, b, false);
   s += 'm';
   return s;
-}
-
-Look CellLook(int fg, int bg, bool blink, ColourDepth depth) {
-  return Look{MapColour(fg, depth, true), MapColour(bg, depth, false), blink};
 }
 
 std::string SgrChange(std::optional<Look>& held, const Look& wanted, bool foregroundShows) {

@@ -5,10 +5,30 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace nuvo {
 
-enum class ColourDepth { k8, k16, k256, kDirect };
+enum class ColourDepth {
+  k8,             // 30-37/40-47 only: bright foregrounds by bold, no bright backgrounds
+  k16Foreground,  // bright foregrounds 90-97, backgrounds only the dark 8 (the Linux console)
+  k16,            // the 16 colours, both as foreground and background
+  k256,
+  kDirect,
+};
+
+// The depth a terminal's description and the environment give. Entries of
+// xterm, rxvt, tmux and GNU screen that say 8 colours are taken at 16: those
+// terminals take the bright forms 90-97 and 100-107 all the same; the Linux
+// console takes only the bright foregrounds.
+ColourDepth DepthFor(std::string_view term, int colours, bool rgb, bool envRgb);
+
+// The depth once the terminal has said how many colours it has (never less
+// than what was known before).
+ColourDepth DepthWithColours(ColourDepth known, int colours);
+
+// True when the PC colour can be a cell's background exactly at this depth.
+bool ShowsAsBackground(int pc, ColourDepth depth);
 
 // Swaps bits 0 and 2: PC colour order <-> ANSI colour order (either way).
 constexpr int PcToAnsi(int pc) { return (pc & 0b1010) | ((pc & 1) << 2) | ((pc >> 2) & 1); }
@@ -29,6 +49,7 @@ struct TermColour {
   friend bool operator==(const TermColour&, const TermColour&) = default;
 };
 
+// A background that cannot be had is the nearest dark colour.
 TermColour MapColour(int pc, ColourDepth depth, bool foreground);
 
 // The complete SGR sequence (starting from a reset) for a cell with PC
@@ -42,8 +63,6 @@ struct Look {
   bool blink = false;
   friend bool operator==(const Look&, const Look&) = default;
 };
-
-Look CellLook(int fg, int bg, bool blink, ColourDepth depth);
 
 // The shortest SGR sequence that turns the terminal's attributes `held`
 // (nothing: not known) into `wanted`, empty when none is needed. A blank

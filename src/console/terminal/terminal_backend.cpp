@@ -24,27 +24,26 @@ constexpr int kOut = STDOUT_FILENO;
 constexpr int kStartUpMinRows = 24;
 
 // Adopts the character type of the user's locale (only that category; the
-// others stay as they were) and tells whether its character set is UTF-8.
-bool AdoptLocaleCtypeIsUtf8() {
+// others stay as they were) and tells its character set.
+GlyphSet::Charset AdoptLocaleCtypeCharset() {
   const char* before = std::setlocale(LC_ALL, nullptr);
   const std::string saved = before ? before : "C";
   std::setlocale(LC_ALL, "");
   const char* codeset = nl_langinfo(CODESET);
-  const bool utf8 = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  const std::string name = codeset ? codeset : "";
   const char* ctype = std::setlocale(LC_CTYPE, nullptr);
   const std::string keepCtype = ctype ? ctype : "C";
   std::setlocale(LC_ALL, saved.c_str());
   std::setlocale(LC_CTYPE, keepCtype.c_str());
-  return utf8;
+  if (name == "UTF-8" || name == "utf8") return GlyphSet::Charset::kUtf8;
+  if (name == "ISO-8859-1" || name == "ISO8859-1") return GlyphSet::Charset::kLatin1;
+  return GlyphSet::Charset::kAscii;
 }
 
-ColourDepth DepthOf(const TerminalCapabilities& caps) {
+ColourDepth DepthOf(const std::string& term, const TerminalCapabilities& caps) {
   const char* ct = std::getenv("COLORTERM");
   const bool envRgb = ct != nullptr && (std::strcmp(ct, "truecolor") == 0 || std::strcmp(ct, "24bit") == 0);
-  if (envRgb || caps.rgb) return ColourDepth::kDirect;
-  if (caps.colours >= 256) return ColourDepth::k256;
-  if (caps.colours >= 16) return ColourDepth::k16;
-  return ColourDepth::k8;
+  return DepthFor(term, caps.colours, caps.rgb, envRgb);
 }
 
 void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
@@ -65,9 +64,11 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
   std::string why;
   if (!ReadTerminfo(term, kOut, &b->caps_, &why)) return fail(why);
   if (tcgetattr(kIn, &b->saved_) != 0) return fail(std::string("cannot read the terminal modes: ") + std::strerror(errno));
-  b->utf8_ = AdoptLocaleCtypeIsUtf8();
+  const GlyphSet::Charset charset = AdoptLocaleCtypeCharset();
+  b->utf8_ = charset == GlyphSet::Charset::kUtf8;
+  b->latin1_ = charset == GlyphSet::Charset::kLatin1;
   b->decoder_ = KeyDecoder(b->utf8_);
-  b->depth_ = DepthOf(b->caps_);
+  b->depth_ = DepthOf(term, b->caps_);
   if (b->caps_.clearScreen.empty()) b->caps_.clearScreen = "\x1b[H\x1b[2J";
   if (b->caps_.bellSound.empty()) b->caps_.bellSound = "\a";
 
@@ -179,7 +180,7 @@ void TerminalBackend::render() {
     return;
   }
   if (noticeShown_) invalidate();
-  const std::string out = WriteFrame(shown_, s, FrameSetup{caps_, depth_, utf8_, 0, 0});
+  const std::string out = WriteFrame(shown_, s, FrameSetup{caps_, depth_, utf8_, 0, 0, latin1_});
   if (!out.empty()) writeOut(out);
 }
 

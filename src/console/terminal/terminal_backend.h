@@ -11,6 +11,7 @@
 
 #include "console/backend.h"
 #include "console/terminal/frame_writer.h"
+#include "console/terminal/glyphs.h"
 #include "console/terminal/key_decoder.h"
 #include "console/terminal/palette.h"
 #include "console/terminal/terminfo.h"
@@ -58,6 +59,7 @@ class TerminalBackend final : public Backend {
   TerminalCapabilities caps_;
   ColourDepth depth_ = ColourDepth::k16;
   bool utf8_ = true;
+  bool latin1_ = false;  // not UTF-8 but ISO 8859-1
   termios saved_{};
   termios raw_{};
   bool finished_ = true;  // until Open() has taken the terminal over

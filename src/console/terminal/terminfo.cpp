@@ -49,9 +49,10 @@ bool ReadTerminfo(const std::string& term, int fd, TerminalCapabilities* caps, s
   c.exitAcs = Str("rmacs");
   const std::string acsc = Str("acsc");
   for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) {
-    if (acsc[i] == 'a') c.acsCheckerboard = acsc[i + 1];
+    if (acsc[i] == '0') c.acsBlock = acsc[i + 1];
+    if (acsc[i] == 'a') c.acsShade = acsc[i + 1];
   }
-  if (c.enterAcs.empty()) c.acsCheckerboard = 0;
+  if (c.enterAcs.empty()) c.acsBlock = c.acsShade = 0;
   c.defaultLines = tigetnum("lines");
   c.defaultColumns = tigetnum("cols");
   del_curterm(set_curterm(nullptr));

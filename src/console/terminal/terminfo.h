@@ -20,7 +20,10 @@ struct TerminalCapabilities {
   std::string bellSound;
   std::string enterAcs;
   std::string exitAcs;
-  char acsCheckerboard = 0;  // what shows the checkerboard in the alternate set
+  // What shows the solid block ('0') and the checkerboard ('a') in the
+  // alternate character set; 0 where the entry has none.
+  char acsBlock = 0;
+  char acsShade = 0;
   int defaultLines = 0;
   int defaultColumns = 0;
 };

@@ -5,6 +5,10 @@
 namespace nuvo {
 namespace {
 
+Look CellLook(int fg, int bg, bool blink, ColourDepth depth) {
+  return Look{MapColour(fg, depth, true), MapColour(bg, depth, false), blink};
+}
+
 TEST(Palette, PcOrderSwapsRedAndBlue) {
   const int ansi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
   for (int pc = 0; pc < 16; ++pc) {
@@ -30,7 +34,57 @@ TEST(Palette, EachDepthMapsEveryColour) {
     EXPECT_EQ(MapColour(r.pc, ColourDepth::k16, true), (TermColour{false, PcToAnsi(r.pc), 0, false})) << r.pc;
     EXPECT_EQ(MapColour(r.pc, ColourDepth::k8, true), (TermColour{false, PcToAnsi(r.pc & 7), 0, r.pc >= 8}))
         << r.pc;
-    EXPECT_FALSE(MapColour(r.pc, ColourDepth::k8, false).bold) << "a background is never bold";
+    EXPECT_EQ(MapColour(r.pc, ColourDepth::k16Foreground, true), (TermColour{false, PcToAnsi(r.pc), 0, false}))
+        << r.pc;
+    for (const ColourDepth dark : {ColourDepth::k8, ColourDepth::k16Foreground}) {
+      // No bright background: the dark colour of the same hue, dark grey as light grey.
+      const int want = r.pc == 8 ? 7 : r.pc & 7;
+      EXPECT_EQ(MapColour(r.pc, dark, false), (TermColour{false, PcToAnsi(want), 0, false})) << r.pc;
+      EXPECT_EQ(ShowsAsBackground(r.pc, dark), r.pc < 8) << r.pc;
+    }
+    EXPECT_TRUE(ShowsAsBackground(r.pc, ColourDepth::k16));
+  }
+}
+
+TEST(Palette, DepthFromTheTerminalsDescription) {
+  struct Row {
+    const char* term;
+    int colours;
+    bool rgb;
+    bool envRgb;
+    ColourDepth depth;
+  };
+  const Row rows[] = {
+      {"xterm", 8, false, false, ColourDepth::k16},        {"xterm-color", 8, false, false, ColourDepth::k16},
+      {"rxvt", 8, false, false, ColourDepth::k16},         {"screen", 8, false, false, ColourDepth::k16},
+      {"screen.xterm", 8, false, false, ColourDepth::k8},  {"tmux", 8, false, false, ColourDepth::k16},
+      {"linux", 8, false, false, ColourDepth::k16Foreground},
+      {"vt220-color", 8, false, false, ColourDepth::k8},  {"ansi", 8, false, false, ColourDepth::k8},
+      {"rxvt-unicode", 88, false, false, ColourDepth::k16}, {"xterm-16color", 16, false, false, ColourDepth::k16},
+      {"xterm-256color", 256, false, false, ColourDepth::k256},
+      {"xterm-256color", 256, false, true, ColourDepth::kDirect},
+      {"xterm", 8, false, true, ColourDepth::kDirect},     {"xterm-direct", 0x1000000, true, false, ColourDepth::kDirect},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(DepthFor(r.term, r.colours, r.rgb, r.envRgb), r.depth) << r.term << " " << r.colours;
+  }
+}
+
+TEST(Palette, TheTerminalsOwnColourCountOnlyRaisesTheDepth) {
+  struct Row {
+    ColourDepth known;
+    int colours;
+    ColourDepth depth;
+  };
+  const Row rows[] = {
+      {ColourDepth::k16, 256, ColourDepth::k256},         {ColourDepth::k16, 88, ColourDepth::k16},
+      {ColourDepth::k16, 8, ColourDepth::k16},            {ColourDepth::k8, 16, ColourDepth::k16},
+      {ColourDepth::k8, 8, ColourDepth::k8},              {ColourDepth::k16Foreground, 8, ColourDepth::k16Foreground},
+      {ColourDepth::k16Foreground, 256, ColourDepth::k256}, {ColourDepth::k256, 16, ColourDepth::k256},
+      {ColourDepth::kDirect, 256, ColourDepth::kDirect},  {ColourDepth::k8, 0, ColourDepth::k8},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(DepthWithColours(r.known, r.colours), r.depth) << static_cast<int>(r.known) << " " << r.colours;
   }
 }
 
