@@ -323,7 +323,7 @@ void MeasureDeepChain() {
   backend.check([&](const nuvo::ScreenState&) {
     char here = 0;
     deepestStack = static_cast<std::size_t>(stackTop - &here);
-    depth = nuvo::ActivationDepth();
+    depth = nuvo::ActivationDepth(console);
   });
   backend.type("q\r");
   char top = 0;

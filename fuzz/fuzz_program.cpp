@@ -30,6 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const ScriptExhausted&) {
     // The program still waited for a key: a fine place to stop.
   }
-  Require(ActivationDepth() == 0);
+  Require(ActivationDepth(console) == 0);
   return 0;
 }

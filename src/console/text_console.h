@@ -45,6 +45,13 @@ class TextConsole {
   WallClock clock() { return backend_.wallClock(); }
   const ScreenState& state() const { return state_; }
   std::size_t bufferedKeys() const { return keys_.size(); }
+
+  // How many screen activations are running on this console. The screen
+  // framework counts them as they begin and end; the console keeps the count
+  // so that two programs in one process each have their own.
+  int activationDepth() const { return activationDepth_; }
+  void beginActivation() { ++activationDepth_; }
+  void endActivation() { --activationDepth_; }
   Backend& backend() { return backend_; }
 
  private:
@@ -76,6 +83,7 @@ class TextConsole {
   ScreenState shown_;                   // the picture the back end was last given
   bool shownOnce_ = false;
   std::vector<Pos>* echo_ = nullptr;    // the line editor's cells, moved along by scrolls
+  int activationDepth_ = 0;
 };
 
 // The item of an accepted line, or nothing when the line must be typed again.

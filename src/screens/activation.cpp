@@ -3,26 +3,26 @@
 namespace nuvo {
 namespace {
 
-int depth = 0;
 constexpr std::uint16_t kScreensSegment = 0x0E1B;
 constexpr std::uint16_t kAtActivate = 0x0208;
 
 }  // namespace
 
 void Activate(TextConsole& console, Screen screen) {
-  if (depth >= kMaxActivations) throw FatalCondition{"Out of stack space", kScreensSegment, kAtActivate};
+  if (console.activationDepth() >= kMaxActivations) throw FatalCondition{"Out of stack space", kScreensSegment, kAtActivate};
   // One running instance of a screen: on the chain from here until it returns
   // (or an end of the program unwinds it).
   struct Activation {
-    Activation() { ++depth; }
-    ~Activation() { --depth; }
+    TextConsole& console;
+    explicit Activation(TextConsole& c) : console(c) { console.beginActivation(); }
+    ~Activation() { console.endActivation(); }
     Activation(const Activation&) = delete;
     Activation& operator=(const Activation&) = delete;
-  } activation;
+  } activation{console};
   screen(console);
 }
 
-int ActivationDepth() { return depth; }
+int ActivationDepth(const TextConsole& console) { return console.activationDepth(); }
 
 std::string CommandPrompt(TextConsole& console) {
   console.MoveCursor(2, 68);

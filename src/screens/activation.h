@@ -18,8 +18,8 @@ constexpr int kMaxActivations = 4096;
 // Runs `screen` as a nested activation and returns when it returns.
 void Activate(TextConsole& console, Screen screen);
 
-// Activations on the chain right now.
-int ActivationDepth();
+// Activations on the console's chain right now.
+int ActivationDepth(const TextConsole& console);
 
 struct CommandRule {
   char letter;  // lowercase; its uppercase matches too

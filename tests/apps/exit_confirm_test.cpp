@@ -12,13 +12,12 @@ namespace nuvo {
 namespace {
 
 using testing::Journey;
-using testing::Look;
 using testing::Seen;
 
 TEST(ExitConfirm, DrawsItsWindowOverTheFileMenuWithAYellowPrompt) {
   Journey j;
   Seen exit;
-  j.backend.type("f\rx\r").check(Look(exit)).type("y\r");
+  j.backend.type("f\rx\r").check(j.look(exit)).type("y\r");
   EXPECT_EQ(j.run(), 0);
   EXPECT_TRUE(j.backend.scriptDone());
   EXPECT_EQ(exit.depth, 4);  // Splash, desktop, File, Exit?
@@ -39,8 +38,8 @@ TEST_P(ExitAnswer, EndsTheProgramWithoutReturning) {
   Journey j;
   Seen exit, desktop;
   bool waitedAfterwards = false;
-  j.backend.type("g\rb\rf\rX\r").check(Look(exit)).type(c.answer).type("\r");
-  if (c.desktopFirst) j.backend.check(Look(desktop)).type("q\r");
+  j.backend.type("g\rb\rf\rX\r").check(j.look(exit)).type(c.answer).type("\r");
+  if (c.desktopFirst) j.backend.check(j.look(desktop)).type("q\r");
   j.backend.check([&](const ScreenState&) { waitedAfterwards = true; }).type("q\r");
   EXPECT_EQ(j.run(), 0);
   EXPECT_FALSE(waitedAfterwards);

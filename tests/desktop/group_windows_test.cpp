@@ -11,7 +11,6 @@ namespace nuvo {
 namespace {
 
 using testing::Journey;
-using testing::Look;
 using testing::Seen;
 using testing::RowText;
 
@@ -41,7 +40,7 @@ TEST_P(WindowPicture, DrawsItsWindowOverTheDesktopAndWaitsAtItsPrompt) {
   const WindowCase& c = GetParam();
   Journey j;
   Seen window;
-  j.backend.type(c.open).type("\r").check(Look(window)).type(c.leave);
+  j.backend.type(c.open).type("\r").check(j.look(window)).type(c.leave);
   EXPECT_EQ(j.run(), 0);
   EXPECT_TRUE(j.backend.scriptDone());
   EXPECT_EQ(window.depth, 3);
@@ -70,8 +69,8 @@ TEST(GroupWindowUnmatched, ReturnsToTheDesktopThatOpenedItLeavingThePicture) {
     Journey j;
     Seen window, after;
     bool waitedAgain = false;
-    j.backend.type("g\rb\r").type(c.open).type("\r").check(Look(window));
-    j.backend.type(c.command).type("\r").check(Look(after)).type("q\r");
+    j.backend.type("g\rb\r").type(c.open).type("\r").check(j.look(window));
+    j.backend.type(c.command).type("\r").check(j.look(after)).type("q\r");
     j.backend.check([&](const ScreenState&) { waitedAgain = true; });
     EXPECT_EQ(j.run(), 0);
     EXPECT_FALSE(waitedAgain);
@@ -96,8 +95,8 @@ TEST(GamesWindowTwice, OpensAgainWhenTheFirstActivationReturns) {
     SCOPED_TRACE(std::string(c.open) + " then " + c.first);
     Journey j;
     Seen first, second;
-    j.backend.type(c.open).type("\r").check(Look(first));
-    j.backend.type(c.first).type("\r").check(Look(second)).type("z\r");
+    j.backend.type(c.open).type("\r").check(j.look(first));
+    j.backend.type(c.first).type("\r").check(j.look(second)).type("z\r");
     EXPECT_EQ(j.run(), 0);
     EXPECT_TRUE(j.backend.scriptDone());
     EXPECT_EQ(first.depth, 3);
@@ -121,9 +120,9 @@ TEST(GamesWindowBack, OpensANestedDesktopAndComesBackToTheFirstOne) {
     SCOPED_TRACE(back);
     Journey j;
     Seen desktop, again;
-    j.backend.type("g\r").type(back).type("\r").check(Look(desktop));
+    j.backend.type("g\r").type(back).type("\r").check(j.look(desktop));
     // Time passes, so a redraw of the desktop would show another arrival time.
-    j.backend.advanceMs(3000).type("q\r").check(Look(again)).type("q\r");
+    j.backend.advanceMs(3000).type("q\r").check(j.look(again)).type("q\r");
     EXPECT_EQ(j.run(), 0);
     EXPECT_TRUE(j.backend.scriptDone());
     EXPECT_EQ(desktop.depth, 4);  // Splash, desktop, Games, desktop

@@ -11,7 +11,6 @@ namespace nuvo {
 namespace {
 
 using testing::Journey;
-using testing::Look;
 using testing::Seen;
 using testing::RowText;
 
@@ -32,7 +31,7 @@ TEST_P(MenuPicture, DrawsItsBoxOverTheDesktopAndWaitsAtItsPrompt) {
   const MenuCase& c = GetParam();
   Journey j;
   Seen menu;
-  j.backend.type(c.open).type("\r").check(Look(menu)).type("q\r");
+  j.backend.type(c.open).type("\r").check(j.look(menu)).type("q\r");
   EXPECT_EQ(j.run(), 0);
   EXPECT_TRUE(j.backend.scriptDone());
   EXPECT_EQ(menu.depth, 3);  // Splash, desktop, menu
@@ -68,8 +67,8 @@ TEST(MenuUnmatched, ReturnsAtOnceLeavingItsBoxOnTheDisplay) {
     Journey j;
     Seen menu, after;
     bool waitedAgain = false;
-    j.backend.type(kOverGames).type(c.open).type("\r").check(Look(menu));
-    j.backend.type(c.command).type("\r").check(Look(after)).type("q\r");
+    j.backend.type(kOverGames).type(c.open).type("\r").check(j.look(menu));
+    j.backend.type(c.command).type("\r").check(j.look(after)).type("q\r");
     j.backend.check([&](const ScreenState&) { waitedAgain = true; });
     EXPECT_EQ(j.run(), 0);
     EXPECT_FALSE(waitedAgain);
@@ -96,7 +95,7 @@ TEST(OptionsMenuReload, OpensAFreshDesktopOnTopOfTheChain) {
     SCOPED_TRACE(c.command);
     Journey j;
     Seen desktop;
-    j.backend.type("i\r").advanceMs(c.waitMs).type(c.command).type("\r").check(Look(desktop)).type("q\r");
+    j.backend.type("i\r").advanceMs(c.waitMs).type(c.command).type("\r").check(j.look(desktop)).type("q\r");
     EXPECT_EQ(j.run(), 0);
     EXPECT_TRUE(j.backend.scriptDone());
     EXPECT_EQ(desktop.depth, 4);  // Splash, desktop, Options, desktop

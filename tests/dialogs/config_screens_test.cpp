@@ -11,7 +11,6 @@ namespace nuvo {
 namespace {
 
 using testing::Journey;
-using testing::Look;
 using testing::Seen;
 using testing::RowText;
 
@@ -32,7 +31,7 @@ TEST_P(ChoiceScreen, DrawsItsChoicesOverTheOneBeforeIt) {
   const ChoiceCase& c = GetParam();
   Journey j;
   Seen choice;
-  j.backend.type(c.open).check(Look(choice)).type("q\r");
+  j.backend.type(c.open).check(j.look(choice)).type("q\r");
   EXPECT_EQ(j.run(), 0);
   EXPECT_TRUE(j.backend.scriptDone());
   EXPECT_EQ(choice.depth, c.depth);
@@ -63,7 +62,7 @@ TEST(ChoiceRules, EachLetterOpensItsScreenInEitherCase) {
     SCOPED_TRACE(c.open);
     Journey j;
     Seen seen;
-    j.backend.type(c.open).check(Look(seen)).type("q\r");
+    j.backend.type(c.open).check(j.look(seen)).type("q\r");
     EXPECT_EQ(j.run(), 0);
     EXPECT_TRUE(j.backend.scriptDone());
     EXPECT_EQ(seen.depth, c.depth);
@@ -75,7 +74,7 @@ TEST(ChoiceRules, EachLetterOpensItsScreenInEitherCase) {
 TEST(ChoiceRules, AsiciiGoesStraightToTheDesktop) {
   Journey j;
   Seen desktop;
-  j.backend.type("i\rf\rv\ra\r").check(Look(desktop)).type("q\r");
+  j.backend.type("i\rf\rv\ra\r").check(j.look(desktop)).type("q\r");
   EXPECT_EQ(j.run(), 0);
   EXPECT_EQ(desktop.depth, 6);  // Splash, desktop, Options, Config, Video, desktop
   EXPECT_SCREEN(desktop.screen, "desktop");
@@ -99,7 +98,7 @@ TEST(ChoiceRules, AnyOtherCommandReturnsAtOnceLeavingTheBox) {
     SCOPED_TRACE(std::string(c.open) + "\"" + c.command + "\"");
     Journey j;
     Seen after;
-    j.backend.type("g\rb\r").type(c.open).type(c.command).type("\r").check(Look(after)).type("q\r");
+    j.backend.type("g\rb\r").type(c.open).type(c.command).type("\r").check(j.look(after)).type("q\r");
     EXPECT_EQ(j.run(), 0);
     EXPECT_TRUE(j.backend.scriptDone());
     EXPECT_EQ(after.depth, 3);
@@ -123,8 +122,8 @@ TEST_P(Notice, StaysTwoSecondsThenOpensADesktop) {
   Journey j;
   Seen notice, stillThere, desktop;
   bool waitedAfterwards = false;
-  j.backend.type(c.open).check(Look(notice));
-  j.backend.advanceMs(1900).check(Look(stillThere)).advanceMs(200).check(Look(desktop)).type("q\r");
+  j.backend.type(c.open).check(j.look(notice));
+  j.backend.advanceMs(1900).check(j.look(stillThere)).advanceMs(200).check(j.look(desktop)).type("q\r");
   j.backend.check([&](const ScreenState&) { waitedAfterwards = true; }).type("q\r");
   EXPECT_EQ(j.run(), 0);
   EXPECT_FALSE(waitedAfterwards);
@@ -142,7 +141,7 @@ TEST_P(Notice, AKeyEndsThePauseAndStartsTheDesktopCommand) {
   const NoticeCase& c = GetParam();
   Journey j;
   Seen desktop;
-  j.backend.type(c.open).type("x").check(Look(desktop)).type("\r");
+  j.backend.type(c.open).type("x").check(j.look(desktop)).type("\r");
   EXPECT_EQ(j.run(), 0);
   EXPECT_TRUE(j.backend.scriptDone());
   EXPECT_EQ(desktop.depth, 7);

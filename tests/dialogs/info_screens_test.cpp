@@ -12,7 +12,6 @@ namespace nuvo {
 namespace {
 
 using testing::Journey;
-using testing::Look;
 using testing::Seen;
 using testing::RowText;
 
@@ -45,7 +44,7 @@ TEST_P(InfoScreen, ShowsItsTextAndGoesBackWithB) {
   Journey j;
   Seen info, desktop;
   bool waitedAfterwards = false;
-  j.backend.type(c.open).check(Look(info)).type(c.back).type("\r").check(Look(desktop)).type("q\r");
+  j.backend.type(c.open).check(j.look(info)).type(c.back).type("\r").check(j.look(desktop)).type("q\r");
   j.backend.check([&](const ScreenState&) { waitedAfterwards = true; }).type("q\r");
   EXPECT_EQ(j.run(), 0);
   EXPECT_FALSE(waitedAfterwards);
@@ -64,7 +63,7 @@ TEST_P(InfoScreen, AnyOtherCommandReturnsAtOnceLeavingTheWindow) {
     SCOPED_TRACE(command);
     Journey j;
     Seen after;
-    j.backend.type("g\rb\r").type(c.open).type(command).type("\r").check(Look(after)).type("q\r");
+    j.backend.type("g\rb\r").type(c.open).type(command).type("\r").check(j.look(after)).type("q\r");
     EXPECT_EQ(j.run(), 0);
     EXPECT_TRUE(j.backend.scriptDone());
     EXPECT_EQ(after.depth, 3);
@@ -94,7 +93,7 @@ TEST(InfoScreenOpening, UppercaseLettersOpenTheSameScreens) {
     SCOPED_TRACE(c.open);
     Journey j;
     Seen info;
-    j.backend.type(c.open).check(Look(info)).type("q\r");
+    j.backend.type(c.open).check(j.look(info)).type("q\r");
     EXPECT_EQ(j.run(), 0);
     EXPECT_EQ(info.depth, 4);
     EXPECT_EQ(RowText(info.screen, c.row, c.col, c.col + static_cast<int>(std::string(c.title).size()) - 1),

@@ -58,7 +58,7 @@ TEST(Activation, TheChainStopsInOrderAtItsCap) {
     try {
       Activate(j.console, Deeper);
     } catch (const FatalCondition&) {
-      depthAtFailure = ActivationDepth();
+      depthAtFailure = ActivationDepth(j.console);
       throw;
     }
   });
@@ -80,7 +80,7 @@ TEST(Activation, DeepChainsBelowTheCapRunNormally) {
   record = &deepest;
   struct Local {
     static void Step(TextConsole& c) {
-      *record = std::max(*record, ActivationDepth());
+      *record = std::max(*record, ActivationDepth(c));
       if (--remaining > 0) Activate(c, Step);
     }
   };

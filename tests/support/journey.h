@@ -12,6 +12,12 @@
 
 namespace nuvo::testing {
 
+// What the program showed at a wait, and how deep the chain was then.
+struct Seen {
+  ScreenState screen;
+  int depth = 0;
+};
+
 struct Journey {
   HeadlessBackend backend;
   TextConsole console{backend};
@@ -30,17 +36,11 @@ struct Journey {
   }
 
   const ScreenState& screen() const { return console.state(); }
-};
 
-// What the program showed at a wait, and how deep the chain was then.
-struct Seen {
-  ScreenState screen;
-  int depth = 0;
+  // A check that keeps what it saw in `seen`.
+  HeadlessBackend::Check look(Seen& seen) const {
+    return [&seen, this](const ScreenState& s) { seen = Seen{s, ActivationDepth(console)}; };
+  }
 };
-
-// A check that keeps what it saw in `seen`.
-inline HeadlessBackend::Check Look(Seen& seen) {
-  return [&seen](const ScreenState& s) { seen = Seen{s, ActivationDepth()}; };
-}
 
 }  // namespace nuvo::testing
