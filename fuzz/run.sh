@@ -25,7 +25,6 @@ cmake --build "$build" --target "${targets[@]}"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failed=0
 passed=0
 failures=0
 summary=""
@@ -44,15 +43,16 @@ for target in "${targets[@]}"; do
   "$build/fuzz/$target" "${options[@]}" "$work/$target" >"$log" 2>&1 || status=$?
   grep -E '^(stat::|#[0-9]+ +DONE)' "$log" || true
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-  if [ "$status" -ne 0 ]; then
-    failed=1
+  if [ "$status" -eq 0 ]; then
+    passed=$((passed + 1))
+  else
+    failures=$((failures + 1))
     echo "!! $target failed (status $status); the report:"
     grep -E -A40 '^==[0-9]+==|deadly signal|Test unit written' "$log" | head -n 80 || tail -n 40 "$log"
   fi
-  if [ "$status" -eq 0 ]; then passed=$((passed + 1)); else failures=$((failures + 1)); fi
   summary+="$target: ${runs:-?} inputs in ${budget}s, status $status"$'\n'
 done
 echo "== fuzzing summary"
 printf '%s' "$summary"
 echo "fuzzing: $passed passed, $failures failed"
-exit "$failed"
+[ "$failures" -eq 0 ]

@@ -40,8 +40,8 @@ std::array<char32_t, 256> BuildTable() {
 }
 
 const std::array<char32_t, 256>& Table() {
-  static const std::array<char32_t, 256> table = BuildTable();
-  return table;
+  static const std::array<char32_t, 256> kTable = BuildTable();
+  return kTable;
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ const std::array<char32_t, 256>& Table() {
 char32_t Cp437ToUnicode(std::uint8_t code) { return Table()[code]; }
 
 std::optional<std::uint8_t> UnicodeToCp437(char32_t ch) {
-  static const std::unordered_map<char32_t, std::uint8_t> reverse = [] {
+  static const std::unordered_map<char32_t, std::uint8_t> kReverse = [] {
     std::unordered_map<char32_t, std::uint8_t> map;
     for (int i = 128; i < 256; ++i) map.emplace(Table()[i], static_cast<std::uint8_t>(i));
     map.emplace(U'\u2302', 127);
@@ -58,8 +58,8 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t ch) {
     return map;
   }();
   if (ch >= 32 && ch < 127) return static_cast<std::uint8_t>(ch);
-  auto it = reverse.find(ch);
-  if (it == reverse.end()) return std::nullopt;
+  auto it = kReverse.find(ch);
+  if (it == kReverse.end()) return std::nullopt;
   return it->second;
 }
 

@@ -99,15 +99,15 @@ std::optional<Key> TildeKey(int n, Modifiers m) {
 }
 
 // The key of a sequence ending in a letter (CSI or SS3): arrows, Home, End, F1-F4.
-std::optional<Key> LetterKey(unsigned char final_byte, Modifiers m) {
-  switch (final_byte) {
+std::optional<Key> LetterKey(unsigned char finalByte, Modifiers m) {
+  switch (finalByte) {
     case 'A': return Scan(Named::kUp, m);
     case 'B': return Scan(Named::kDown, m);
     case 'C': return Scan(Named::kRight, m);
     case 'D': return Scan(Named::kLeft, m);
     case 'H': return Scan(Named::kHome, m);
     case 'F': return Scan(Named::kEnd, m);
-    case 'P': case 'Q': case 'R': case 'S': return Scan(Named::kF1, m, final_byte - 'P' + 1);
+    case 'P': case 'Q': case 'R': case 'S': return Scan(Named::kF1, m, finalByte - 'P' + 1);
     default: return std::nullopt;
   }
 }

@@ -60,8 +60,8 @@ class KeyDecoder {
   void emitKey(Key k);
   void emit(DecodedInput d);
   void flushAltCode();
-  void finishCsi(unsigned char final_byte);
-  void finishSs3(unsigned char final_byte);
+  void finishCsi(unsigned char finalByte);
+  void finishSs3(unsigned char finalByte);
   void escFollowedBy(unsigned char b, Micros now);
   void character(char32_t ch);
   // When the pending sequence or character began.
