@@ -126,7 +126,7 @@ std::string Writer::run(const ScreenState& next) {
 
 }  // namespace
 
-void ShownFrame::Forget(int termRows, int termCols) {
+void ShownFrame::forget(int termRows, int termCols) {
   rows = termRows;
   cols = termCols;
   cells.assign(static_cast<std::size_t>(std::max(rows, 0) * std::max(cols, 0)), DrawnCell{});

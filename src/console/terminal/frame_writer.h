@@ -33,8 +33,8 @@ struct ShownFrame {
 
   // Nothing is known any more (a new size, a terminal that was used by
   // someone else, another colour depth): the next frame draws everything.
-  void Forget(int termRows, int termCols);
-  void Forget() { Forget(rows, cols); }
+  void forget(int termRows, int termCols);
+  void forget() { forget(rows, cols); }
 
   DrawnCell& at(int row, int col) { return cells[static_cast<std::size_t>((row - 1) * cols + (col - 1))]; }
   const DrawnCell& at(int row, int col) const {

@@ -123,7 +123,7 @@ void TerminalBackend::querySize() {
 }
 
 void TerminalBackend::invalidate() {
-  shown_.Forget(termRows_, termCols_);
+  shown_.forget(termRows_, termCols_);
   noticeShown_ = false;
 }
 
