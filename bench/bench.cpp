@@ -263,10 +263,10 @@ class RealTimeBackend final : public nuvo::Backend {
   }
   void beep() override {}
   bool enterMode12() override { return true; }
-  Micros monotonic() override {
+  Micros monotonic() const override {
     return std::chrono::duration_cast<Micros>(SteadyClock::now().time_since_epoch());
   }
-  nuvo::WallClock wallClock() override {
+  nuvo::WallClock wallClock() const override {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     tm local{};

@@ -53,8 +53,8 @@ class CheckingBackend final : public Backend {
   }
   void beep() override { script.beep(); }
   bool enterMode12() override { return mode12Works && script.enterMode12(); }
-  Micros monotonic() override { return script.monotonic(); }
-  WallClock wallClock() override { return script.wallClock(); }
+  Micros monotonic() const override { return script.monotonic(); }
+  WallClock wallClock() const override { return script.wallClock(); }
 
   bool mode12Works = true;
   long presents = 0;

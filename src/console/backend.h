@@ -42,10 +42,10 @@ class Backend {
   virtual bool enterMode12() = 0;
 
   // A steady clock for timed waits.
-  virtual Micros monotonic() = 0;
+  virtual Micros monotonic() const = 0;
 
   // The local time of day and date.
-  virtual WallClock wallClock() = 0;
+  virtual WallClock wallClock() const = 0;
 };
 
 }  // namespace nuvo

@@ -73,7 +73,7 @@ void HeadlessBackend::setClock(const WallClock& clock) {
   elapsed_ = Micros{0};
 }
 
-WallClock HeadlessBackend::wallClock() {
+WallClock HeadlessBackend::wallClock() const {
   const long long total = startHundredths_ + elapsed_.count() / 10'000;
   const long long perDay = 24LL * 3600 * 100;
   WallClock clock;

@@ -52,8 +52,8 @@ class HeadlessBackend final : public Backend {
   std::optional<InputEvent> waitInput(std::optional<Micros> timeout) override;
   void beep() override { ++beeps_; }
   bool enterMode12() override { return mode12Works_; }
-  Micros monotonic() override { return elapsed_; }
-  WallClock wallClock() override;
+  Micros monotonic() const override { return elapsed_; }
+  WallClock wallClock() const override;
 
  private:
   struct Item {

@@ -12,7 +12,6 @@ constexpr std::uint16_t kAtMoveCursor = 0x0041;
 constexpr std::uint16_t kAtSetColour = 0x0053;
 constexpr std::uint16_t kAtSetDisplayMode = 0x0067;
 constexpr std::uint16_t kAtPause = 0x0072;
-constexpr std::uint16_t kConsoleSegment = 0x0D3C;
 
 constexpr std::string_view kModuleName = "NUVO    ";  // padded to 8 characters
 constexpr Backend::Micros kReportDelay{250'000};
@@ -35,10 +34,6 @@ std::string Hex4(std::uint16_t value) {
 }
 
 }  // namespace
-
-void IllegalFunctionCall(std::uint16_t offset) {
-  throw FatalCondition{"Illegal function call", kConsoleSegment, offset};
-}
 
 TextConsole::TextConsole(Backend& backend) : backend_(backend) {}
 

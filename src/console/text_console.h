@@ -5,8 +5,8 @@
 
 #include <cstddef>
 #include <deque>
-#include <string>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,9 +40,9 @@ class TextConsole {
   [[noreturn]] void FatalReport(const FatalCondition& condition);
 
   // Printing rules shared with PrintNumber.
-  void Print(std::string_view text, bool lineEnd);
+  void Print(std::string_view text, bool withLineEnd);
 
-  WallClock clock() { return backend_.wallClock(); }
+  WallClock clock() const { return backend_.wallClock(); }
   const ScreenState& state() const { return state_; }
   std::size_t bufferedKeys() const { return keys_.size(); }
 
@@ -52,7 +52,6 @@ class TextConsole {
   int activationDepth() const { return activationDepth_; }
   void beginActivation() { ++activationDepth_; }
   void endActivation() { --activationDepth_; }
-  Backend& backend() { return backend_; }
 
  private:
   struct Pos {

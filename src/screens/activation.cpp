@@ -6,10 +6,18 @@ namespace {
 constexpr std::uint16_t kScreensSegment = 0x0E1B;
 constexpr std::uint16_t kAtActivate = 0x0208;
 
+// A command matches a rule when it is the rule's letter alone, in either case.
+bool Matches(const std::string& command, char letter) {
+  const char upper = static_cast<char>(letter - 'a' + 'A');
+  return command.size() == 1 && (command[0] == letter || command[0] == upper);
+}
+
 }  // namespace
 
 void Activate(TextConsole& console, Screen screen) {
-  if (console.activationDepth() >= kMaxActivations) throw FatalCondition{"Out of stack space", kScreensSegment, kAtActivate};
+  if (console.activationDepth() >= kMaxActivations) {
+    throw FatalCondition{"Out of stack space", kScreensSegment, kAtActivate};
+  }
   // One running instance of a screen: on the chain from here until it returns
   // (or an end of the program unwinds it).
   struct Activation {
@@ -29,11 +37,6 @@ std::string CommandPrompt(TextConsole& console) {
   console.PrintLine("Command:");
   console.MoveCursor(2, 76);
   return console.ReadLine("");
-}
-
-bool Matches(const std::string& command, char letter) {
-  const char upper = static_cast<char>(letter - 'a' + 'A');
-  return command.size() == 1 && (command[0] == letter || command[0] == upper);
 }
 
 void RunRules(TextConsole& console, const std::string& command, std::initializer_list<CommandRule> rules) {

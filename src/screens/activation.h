@@ -34,6 +34,4 @@ std::string CommandPrompt(TextConsole& console);
 // a match activates its screen, and the next rule is tried when it returns.
 void RunRules(TextConsole& console, const std::string& command, std::initializer_list<CommandRule> rules);
 
-bool Matches(const std::string& command, char letter);
-
 }  // namespace nuvo

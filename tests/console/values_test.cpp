@@ -89,9 +89,6 @@ TEST(TextServices, CutTrimAndJoin) {
   EXPECT_EQ(CharText(1), std::string(1, '\x01'));
   EXPECT_EQ(CharText(0), std::string(1, '\0'));
   EXPECT_EQ(Concat("ab", "cd"), "abcd");
-  EXPECT_TRUE(std::string("b") == "b");
-  EXPECT_FALSE(std::string("b") == "B");
-  EXPECT_FALSE(std::string("b") == "b ");
 }
 
 TEST(TextServices, OutOfRangeValuesAreIllegalFunctionCalls) {

@@ -105,18 +105,6 @@ TermColour MapColour(int pc, ColourDepth depth, bool foreground) {
   return TermColour{false, PcToAnsi(pc & 7), 0, pc >= 8};
 }
 
-std::string CellSgr(int fg, int bg, bool blink, ColourDepth depth) {
-  const TermColour f = MapColour(fg, depth, true);
-  const TermColour b = MapColour(bg, depth, false);
-  std::string s = "\x1b[0";
-  if (f.bold) s += ";1";
-  if (blink) s += ";5";
-  AppendColour(s, f, true);
-  AppendColour(s, b, false);
-  s += 'm';
-  return s;
-}
-
 std::string SgrChange(std::optional<Look>& held, const Look& wanted, bool foregroundShows) {
   // Bold and blink are switched off only by a reset: start from one then.
   const bool reset = !held || (held->fg.bold && !wanted.fg.bold) || (held->blink && !wanted.blink);

@@ -52,10 +52,6 @@ struct TermColour {
 // A background that cannot be had is the nearest dark colour.
 TermColour MapColour(int pc, ColourDepth depth, bool foreground);
 
-// The complete SGR sequence (starting from a reset) for a cell with PC
-// foreground `fg`, PC background `bg` and blink.
-std::string CellSgr(int fg, int bg, bool blink, ColourDepth depth);
-
 // The attributes a cell is drawn with, as the terminal holds them.
 struct Look {
   TermColour fg;

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -28,21 +29,6 @@ constexpr std::array<int, 4> kNotedSignals = {SIGINT, SIGWINCH, SIGCONT, SIGTSTP
 
 struct sigaction g_previous[NSIG];
 
-void WriteAll(int fd, const char* data, std::size_t length) {
-  int attempts = 0;
-  while (length > 0 && attempts < 1000) {
-    const ssize_t n = write(fd, data, length);
-    if (n > 0) {
-      data += n;
-      length -= static_cast<std::size_t>(n);
-    } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-      ++attempts;
-    } else {
-      return;
-    }
-  }
-}
-
 void Wake() {
   const int saved = errno;
   const char b = 0;
@@ -58,11 +44,29 @@ void SetHandler(int sig, void (*handler)(int)) {
   sigaction(sig, &sa, nullptr);
 }
 
-void SetDefault(int sig) {
-  struct sigaction sa {};
-  sa.sa_handler = SIG_DFL;
-  sigemptyset(&sa.sa_mask);
-  sigaction(sig, &sa, nullptr);
+// The async-signal-safe restore itself: writes the sequence, resets the modes.
+void RestoreTerminal() {
+  if (g_outFd < 0) return;
+  const int saved = errno;
+  WriteAll(g_outFd, g_restore, g_restoreLength);
+  tcsetattr(g_inFd, TCSANOW, &g_saved);
+  errno = saved;
+}
+
+void SetRestore(std::string_view restore) {
+  sigset_t all, old;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &old);
+  g_restoreLength = restore.size() < kRestoreMax ? restore.size() : kRestoreMax;
+  std::memcpy(g_restore, restore.data(), g_restoreLength);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+// True while `handler` is the one installed for `sig`.
+bool Ours(int sig, void (*handler)(int)) {
+  struct sigaction now {};
+  sigaction(sig, nullptr, &now);
+  return (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == handler;
 }
 
 void OnEnd(int sig) {
@@ -103,21 +107,29 @@ void OnContinue(int) {
 
 }  // namespace
 
-void RestoreTerminal() {
-  if (g_outFd < 0) return;
-  const int saved = errno;
-  WriteAll(g_outFd, g_restore, g_restoreLength);
-  tcsetattr(g_inFd, TCSANOW, &g_saved);
-  errno = saved;
+void SetDefault(int sig) {
+  struct sigaction sa {};
+  sa.sa_handler = SIG_DFL;
+  sigemptyset(&sa.sa_mask);
+  sigaction(sig, &sa, nullptr);
 }
 
-void SetRestore(std::string_view restore) {
-  sigset_t all, old;
-  sigfillset(&all);
-  sigprocmask(SIG_BLOCK, &all, &old);
-  g_restoreLength = restore.size() < kRestoreMax ? restore.size() : kRestoreMax;
-  std::memcpy(g_restore, restore.data(), g_restoreLength);
-  sigprocmask(SIG_SETMASK, &old, nullptr);
+void WriteAll(int fd, const char* data, std::size_t length) {
+  int stalls = 0;
+  while (length > 0) {
+    const ssize_t n = write(fd, data, length);
+    if (n > 0) {
+      data += n;
+      length -= static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN && ++stalls < 1000) {
+      pollfd pfd{fd, POLLOUT, 0};
+      poll(&pfd, 1, 10);
+    } else {
+      return;  // the terminal is gone; nothing more can be shown
+    }
+  }
 }
 
 bool Install(int inFd, int outFd, const termios& saved, std::string_view restore, std::string* error) {
@@ -144,8 +156,13 @@ bool Install(int inFd, int outFd, const termios& saved, std::string_view restore
 
 void Uninstall() {
   if (!g_installed) return;
-  for (const int sig : kEndSignals) sigaction(sig, &g_previous[sig], nullptr);
-  for (const int sig : kNotedSignals) sigaction(sig, &g_previous[sig], nullptr);
+  for (const int sig : kEndSignals) {
+    if (Ours(sig, OnEnd)) sigaction(sig, &g_previous[sig], nullptr);
+  }
+  if (Ours(SIGINT, OnNoted)) sigaction(SIGINT, &g_previous[SIGINT], nullptr);
+  if (Ours(SIGWINCH, OnNoted)) sigaction(SIGWINCH, &g_previous[SIGWINCH], nullptr);
+  if (Ours(SIGCONT, OnContinue)) sigaction(SIGCONT, &g_previous[SIGCONT], nullptr);
+  if (Ours(SIGTSTP, OnStop)) sigaction(SIGTSTP, &g_previous[SIGTSTP], nullptr);
   g_inFd = g_outFd = -1;
   close(g_pipe[0]);
   close(g_pipe[1]);

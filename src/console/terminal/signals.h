@@ -7,6 +7,7 @@
 
 #include <termios.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -26,20 +27,22 @@ bool Install(int inFd, int outFd, const termios& saved, std::string_view restore
 // True when a signal is waiting to be taken (cheap: no system call).
 bool AnyPending();
 
-// Puts the previous handlers back and closes the self-pipe.
+// Puts back the previous handler of each signal whose handler is still ours
+// (one installed since by someone else stays), and closes the self-pipe.
 void Uninstall();
 
-// Replaces the sequence and modes restored by a signal (for example once the
-// cursor shape has been changed).
-void SetRestore(std::string_view restore);
+// Gives `sig` its default action again.
+void SetDefault(int sig);
+
+// Writes all of `data` to `fd`, riding out interruptions and a full output
+// queue for a bounded time; stops early when the descriptor is gone. Safe in
+// a signal handler.
+void WriteAll(int fd, const char* data, std::size_t length);
 
 // The read end of the self-pipe: readable when a signal is pending.
 int WakeFd();
 
 // Drains the self-pipe and returns (and clears) the pending signals.
 unsigned TakePending();
-
-// The async-signal-safe restore itself: writes the sequence, resets the modes.
-void RestoreTerminal();
 
 }  // namespace nuvo::terminal_signals

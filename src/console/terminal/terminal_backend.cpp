@@ -46,7 +46,6 @@ ColourDepth DepthOf(const std::string& term, const TerminalCapabilities& caps) {
   return DepthFor(term, caps.colours, caps.rgb, envRgb);
 }
 
-void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
 
 }  // namespace
 
@@ -127,25 +126,7 @@ void TerminalBackend::invalidate() {
   noticeShown_ = false;
 }
 
-void TerminalBackend::writeOut(const std::string& out) {
-  const char* p = out.data();
-  std::size_t left = out.size();
-  int stalls = 0;
-  while (left > 0) {
-    const ssize_t n = write(kOut, p, left);
-    if (n > 0) {
-      p += n;
-      left -= static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN && ++stalls < 1000) {
-      pollfd pfd{kOut, POLLOUT, 0};
-      poll(&pfd, 1, 10);
-    } else {
-      return;  // the terminal is gone; nothing more can be shown
-    }
-  }
-}
+void TerminalBackend::writeOut(const std::string& out) { terminal_signals::WriteAll(kOut, out.data(), out.size()); }
 
 void TerminalBackend::renderNotice(std::string& out, int needRows) {
   const std::string lines[2] = {
@@ -156,7 +137,7 @@ void TerminalBackend::renderNotice(std::string& out, int needRows) {
   out += caps_.clearScreen;
   for (int i = 0; i < 2 && i < termRows_; ++i) {
     out += "\x1b[";
-    AppendNumber(out, i + 1);
+    out += std::to_string(i + 1);
     out += ";1H";
     out += lines[i].substr(0, static_cast<std::size_t>(std::max(termCols_, 0)));
   }
@@ -192,10 +173,7 @@ void TerminalBackend::present(const ScreenState& state) {
 
 void TerminalBackend::hangUp() {
   finish();
-  struct sigaction sa {};
-  sa.sa_handler = SIG_DFL;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGHUP, &sa, nullptr);
+  terminal_signals::SetDefault(SIGHUP);
   raise(SIGHUP);
   _exit(129);
 }
@@ -259,13 +237,13 @@ bool TerminalBackend::enterMode12() {
   return true;
 }
 
-Backend::Micros TerminalBackend::monotonic() {
+Backend::Micros TerminalBackend::monotonic() const {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return Micros{static_cast<std::int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000};
 }
 
-WallClock TerminalBackend::wallClock() {
+WallClock TerminalBackend::wallClock() const {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   const time_t seconds = ts.tv_sec;

@@ -38,11 +38,8 @@ class TerminalBackend final : public Backend {
   std::optional<InputEvent> waitInput(std::optional<Micros> timeout) override;
   void beep() override;
   bool enterMode12() override;
-  Micros monotonic() override;
-  WallClock wallClock() override;
-
-  ColourDepth colourDepth() const { return depth_; }
-  bool utf8() const { return utf8_; }
+  Micros monotonic() const override;
+  WallClock wallClock() const override;
 
  private:
   TerminalBackend() = default;

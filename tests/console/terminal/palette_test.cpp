@@ -88,25 +88,6 @@ TEST(Palette, TheTerminalsOwnColourCountOnlyRaisesTheDepth) {
   }
 }
 
-TEST(Palette, CellSgrStartsFromAResetAndSetsAnExplicitBackground) {
-  struct Row {
-    int fg, bg;
-    bool blink;
-    ColourDepth depth;
-    const char* sgr;
-  };
-  const Row rows[] = {
-      {14, 3, false, ColourDepth::k16, "\x1b[0;93;46m"},
-      {1, 0, false, ColourDepth::k16, "\x1b[0;34;40m"},
-      {14, 3, false, ColourDepth::k8, "\x1b[0;1;33;46m"},
-      {6, 0, false, ColourDepth::k8, "\x1b[0;33;40m"},
-      {14, 3, false, ColourDepth::k256, "\x1b[0;38;5;227;48;5;37m"},
-      {14, 3, true, ColourDepth::kDirect, "\x1b[0;5;38;2;255;255;85;48;2;0;170;170m"},
-      {7, 0, true, ColourDepth::k16, "\x1b[0;5;37;40m"},
-  };
-  for (const Row& r : rows) EXPECT_EQ(CellSgr(r.fg, r.bg, r.blink, r.depth), r.sgr) << r.fg << "/" << r.bg;
-}
-
 TEST(Palette, SgrChangeSendsOnlyWhatDiffers) {
   const Look grey = CellLook(7, 0, false, ColourDepth::k16);
   struct Row {
