@@ -85,6 +85,11 @@ void ExpectCleanTerminal(PtyProcess& p) {
   EXPECT_NE(out.rfind("\x1b[0m"), std::string::npos);
 }
 
+// Black as any colour depth says it: ANSI 0, the 256-colour cube's 16, or RGB 0.
+bool IsBlack(const nuvo::pty::Colour& c) {
+  return c.isIndex(0) || c.isIndex(16) || c.isRgb(0);
+}
+
 bool AtDesktop(const PtyProcess& p) { return p.text(2, 68, 8) == "Command:"; }
 
 TEST(PtySplash, MatchesTheModelCellForCell) {
@@ -261,14 +266,56 @@ TEST(PtySize, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
   ASSERT_TRUE(p->waitFor(AtDesktop)) << p->rowText(1);
   EXPECT_TRUE(p->waitForText(2, 76, "? k"));
   EXPECT_TRUE(p->waitForText(1, 30, "Tolbarn Inc. Nuvo"));
-  // Too narrow again, then wide: the whole picture comes back.
+  // Too narrow again, then wide: the whole picture comes back, centred.
   p->resize(30, 60);
   ASSERT_TRUE(p->waitFor([](const PtyProcess& t) { return t.rowText(2).find("60x30") != std::string::npos; }));
   p->resize(40, 120);
-  ASSERT_TRUE(p->waitFor(AtDesktop));
-  EXPECT_TRUE(p->waitForText(2, 76, "? k"));
-  EXPECT_TRUE(p->waitForText(19, 4, "Games"));
-  EXPECT_TRUE(p->waitFor([](const PtyProcess& t) { return t.cursorVisible() && t.cursorRow() == 2 && t.cursorCol() == 79; }));
+  ASSERT_TRUE(p->waitFor([](const PtyProcess& t) { return t.text(2 + 5, 68 + 20, 8) == "Command:"; }));
+  EXPECT_TRUE(p->waitForText(2 + 5, 76 + 20, "? k"));
+  EXPECT_TRUE(p->waitForText(19 + 5, 4 + 20, "Games"));
+  EXPECT_TRUE(p->waitFor([](const PtyProcess& t) { return t.cursorVisible() && t.cursorRow() == 7 && t.cursorCol() == 99; }));
+}
+
+// Outside the picture every cell is black, in both modes, and both modes
+// stand at the same corner of a large window; at exactly 80 x 30 the
+// start-up mode keeps row 1, column 1.
+TEST(PtySize, LargeWindowCentresThePictureOnBlack) {
+  struct Case {
+    const char* term;
+    int rows, cols;
+    int top, left;  // terminal rows above and columns left of the picture
+  };
+  const Case cases[] = {{"xterm-256color", 40, 120, 5, 20}, {"tmux-256color", 41, 85, 5, 2},
+                        {"xterm-256color", 30, 80, 0, 0}, {"screen", 33, 80, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + " " + std::to_string(c.cols) + "x" + std::to_string(c.rows));
+    if (!TerminfoHas(c.term)) continue;
+    SpawnOptions o;
+    o.term = c.term;
+    o.rows = c.rows;
+    o.cols = c.cols;
+    auto p = Start(o);
+    auto allBlackOutside = [&](int pictureRows) {
+      for (int r = 1; r <= c.rows; ++r) {
+        for (int col = 1; col <= c.cols; ++col) {
+          const bool inside = r > c.top && r <= c.top + pictureRows && col > c.left && col <= c.left + 80;
+          if (inside) continue;
+          const CellInfo cell = p->cell(r, col);
+          if (cell.text != " " || !IsBlack(cell.bg)) return ::testing::AssertionFailure() << "row " << r << " col " << col;
+        }
+      }
+      return ::testing::AssertionSuccess();
+    };
+    ASSERT_TRUE(p->waitForText(c.top + 12, c.left + 35, "Press any key!"));
+    p->settle(Millis{50});
+    EXPECT_TRUE(allBlackOutside(25));
+    p->write("k");
+    ASSERT_TRUE(p->waitFor([&](const PtyProcess& t) { return t.text(c.top + 2, c.left + 68, 8) == "Command:"; }));
+    p->settle(Millis{50});
+    EXPECT_TRUE(allBlackOutside(30));
+    p->write("q\r");
+    p->waitExit(Millis{5000});
+  }
 }
 
 TEST(PtySize, TinyTerminalAtStartShowsTheNotice) {

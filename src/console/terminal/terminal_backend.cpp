@@ -147,6 +147,7 @@ void TerminalBackend::renderNotice(std::string& out, int needRows) {
 }
 
 void TerminalBackend::render() {
+  drawPending_ = false;
   if (!hasLast_ || finished_) return;
   const ScreenState& s = last_;
   const int needRows = s.mode == DisplayMode::kMode12 ? kMode12Rows : kStartUpMinRows;
@@ -161,14 +162,17 @@ void TerminalBackend::render() {
     return;
   }
   if (noticeShown_) invalidate();
-  const std::string out = WriteFrame(shown_, s, FrameSetup{caps_, depth_, utf8_, 0, 0, latin1_});
+  const Origin origin = PictureOrigin(termRows_, termCols_);
+  const std::string out = WriteFrame(shown_, s, FrameSetup{caps_, depth_, utf8_, origin.row, origin.col, latin1_});
   if (!out.empty()) writeOut(out);
 }
 
+// The picture is drawn when the program next waits: the last one before the
+// end is never drawn, as the terminal is cleared on the way out anyway.
 void TerminalBackend::present(const ScreenState& state) {
   last_ = state;
   hasLast_ = true;
-  render();
+  drawPending_ = true;
 }
 
 void TerminalBackend::hangUp() {
@@ -180,6 +184,7 @@ void TerminalBackend::hangUp() {
 
 std::optional<InputEvent> TerminalBackend::waitInput(std::optional<Micros> timeout) {
   const std::optional<Micros> deadline = timeout ? std::optional<Micros>(monotonic() + *timeout) : std::nullopt;
+  if (drawPending_) render();
   // The terminal is asked at least once, even with a zero timeout.
   for (bool asked = false;; asked = true) {
     if (terminal_signals::AnyPending()) {

@@ -67,6 +67,7 @@ class TerminalBackend final : public Backend {
   // The last picture presented, and what the terminal shows.
   ScreenState last_{};
   bool hasLast_ = false;
+  bool drawPending_ = false;  // presented, not yet drawn
   ShownFrame shown_;
   bool noticeShown_ = false;
   int noticeRows_ = 0;

@@ -53,6 +53,19 @@ bool ReadTerminfo(const std::string& term, int fd, TerminalCapabilities* caps, s
     if (acsc[i] == 'a') c.acsShade = acsc[i + 1];
   }
   if (c.enterAcs.empty()) c.acsBlock = c.acsShade = 0;
+  c.erasesInCurrentBackground = tigetflag("bce") == 1;
+  c.eraseLine = Str("el") == "\x1b[K";
+  c.eraseChars = Str("ech") == "\x1b[%p1%dX";
+  c.repeatChar = Str("rep") == "%p1%c\x1b[%p2%{1}%-%db";
+  c.columnAbsolute = Str("hpa") == "\x1b[%i%p1%dG";
+  c.rowAbsolute = Str("vpa") == "\x1b[%i%p1%dd";
+  c.cursorForward = Str("cuf") == "\x1b[%p1%dC";
+  c.cursorBack = Str("cub") == "\x1b[%p1%dD";
+  c.cursorUp = Str("cuu") == "\x1b[%p1%dA";
+  c.cursorDown = Str("cud") == "\x1b[%p1%dB";
+  c.backspace = Str("cub1") == "\b";
+  c.carriageReturn = Str("cr") == "\r";
+  c.lineFeed = Str("cud1") == "\n";
   c.defaultLines = tigetnum("lines");
   c.defaultColumns = tigetnum("cols");
   del_curterm(set_curterm(nullptr));

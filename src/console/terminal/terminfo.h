@@ -26,6 +26,21 @@ struct TerminalCapabilities {
   char acsShade = 0;
   int defaultLines = 0;
   int defaultColumns = 0;
+  // Erases and moves the frame writer may use: each is true only where the
+  // entry has it, in its usual ANSI form (the writer sends those bytes).
+  bool erasesInCurrentBackground = false;  // bce
+  bool eraseLine = false;                  // el   ESC [ K
+  bool eraseChars = false;                 // ech  ESC [ n X
+  bool repeatChar = false;                 // rep  c ESC [ n-1 b
+  bool columnAbsolute = false;             // hpa  ESC [ n G
+  bool rowAbsolute = false;                // vpa  ESC [ n d
+  bool cursorForward = false;              // cuf  ESC [ n C
+  bool cursorBack = false;                 // cub  ESC [ n D
+  bool cursorUp = false;                   // cuu  ESC [ n A
+  bool cursorDown = false;                 // cud  ESC [ n B
+  bool backspace = false;                  // cub1 BS
+  bool carriageReturn = false;             // cr   CR
+  bool lineFeed = false;                   // cud1 LF
 };
 
 // Reads the entry for `term`. False with *error when there is none or it

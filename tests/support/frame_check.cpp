@@ -1,0 +1,277 @@
+#include "support/frame_check.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <utility>
+
+#include "console/terminal/drawn_cell.h"
+
+namespace nuvo::check {
+namespace {
+
+constexpr std::uint8_t kBlock = 219;
+constexpr std::uint8_t kShade = 177;
+constexpr std::uint8_t kLatin1SmallYDiaeresis = 152;  // CP437 code of what Latin-1 has as 0xFF
+
+Cell RandomCell(const Pick& pick, bool mode12) {
+  Cell c;
+  switch (pick(6)) {
+    case 0: c.ch = ' '; break;
+    case 1: c.ch = kBlock; break;
+    case 2: c.ch = kShade; break;
+    case 3: c.ch = static_cast<std::uint8_t>('A' + pick(26)); break;
+    case 4: c.ch = static_cast<std::uint8_t>(pick(256)); break;
+    default: c.ch = static_cast<std::uint8_t>(pick(2) == 0 ? ' ' : kBlock); break;
+  }
+  c.fg = static_cast<std::uint8_t>(pick(16));
+  if (!mode12) {
+    c.bg = static_cast<std::uint8_t>(pick(4) == 0 ? pick(8) : 0);
+    c.blink = pick(8) == 0;
+  }
+  return c;
+}
+
+void RandomRun(ScreenState& s, const Pick& pick) {
+  const int row = 1 + pick(s.rows);
+  const int col = 1 + pick(kColumns);
+  const int length = pick(3) == 0 ? kColumns : 1 + pick(pick(2) == 0 ? 4 : kColumns);
+  const Cell c = RandomCell(pick, s.mode == DisplayMode::kMode12);
+  for (int i = col; i < col + length && i <= kColumns; ++i) s.at(row, i) = c;
+}
+
+void RandomCursor(ScreenState& s, const Pick& pick) {
+  s.cursorVisible = pick(3) != 0;
+  s.cursorRow = 1 + pick(s.rows);
+  s.cursorCol = 1 + pick(kColumns + 1);
+  s.insertMode = pick(3) == 0;
+}
+
+void SetMode(ScreenState& s, bool mode12) {
+  s.mode = mode12 ? DisplayMode::kMode12 : DisplayMode::kStartUp;
+  s.rows = mode12 ? kMode12Rows : kStartUpRows;
+  for (Cell& c : s.cells) {
+    if (mode12) c.bg = 0, c.blink = false;
+  }
+  s.cursorRow = std::min(s.cursorRow, s.rows);
+}
+
+std::string Describe(const VTermColor& c) {
+  std::ostringstream o;
+  if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) {
+    o << "default";
+  } else if (VTERM_COLOR_IS_INDEXED(&c)) {
+    o << "index " << int(c.indexed.idx);
+  } else {
+    o << "rgb " << int(c.rgb.red) << "," << int(c.rgb.green) << "," << int(c.rgb.blue);
+  }
+  return o.str();
+}
+
+bool Matches(const VTermColor& got, const TermColour& want, bool defaultWanted, bool foreground) {
+  const bool isDefault = foreground ? VTERM_COLOR_IS_DEFAULT_FG(&got) : VTERM_COLOR_IS_DEFAULT_BG(&got);
+  if (defaultWanted) return isDefault;
+  if (isDefault) return false;
+  if (want.rgb) {
+    if (!VTERM_COLOR_IS_RGB(&got)) return false;
+    const std::uint32_t v = (std::uint32_t{got.rgb.red} << 16) | (std::uint32_t{got.rgb.green} << 8) | got.rgb.blue;
+    return v == want.value;
+  }
+  return VTERM_COLOR_IS_INDEXED(&got) && got.indexed.idx == want.index;
+}
+
+std::string Escaped(const std::string& bytes) {
+  std::string out;
+  for (const unsigned char b : bytes) {
+    if (b >= 0x20 && b < 0x7F) {
+      out += static_cast<char>(b);
+    } else {
+      static const char* hex = "0123456789ABCDEF";
+      out += "\\x";
+      out += hex[b >> 4];
+      out += hex[b & 15];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+ScreenState RandomFrame(const Pick& pick) {
+  ScreenState s;
+  SetMode(s, pick(2) == 0);
+  const Cell base = RandomCell(pick, s.mode == DisplayMode::kMode12);
+  std::fill(s.cells.begin(), s.cells.end(), base);
+  for (int runs = pick(40); runs > 0; --runs) RandomRun(s, pick);
+  for (int cells = pick(60); cells > 0; --cells) {
+    s.at(1 + pick(s.rows), 1 + pick(kColumns)) = RandomCell(pick, s.mode == DisplayMode::kMode12);
+  }
+  // Rows above the picture's last one hold nothing the writer may show.
+  for (int r = s.rows + 1; r <= kMode12Rows; ++r) {
+    for (int c = 1; c <= kColumns; ++c) s.at(r, c) = Cell{};
+  }
+  RandomCursor(s, pick);
+  return s;
+}
+
+ScreenState Mutate(const ScreenState& before, const Pick& pick) {
+  if (pick(12) == 0) return RandomFrame(pick);
+  ScreenState s = before;
+  if (pick(10) == 0) SetMode(s, s.mode != DisplayMode::kMode12);
+  for (int edits = 1 + pick(pick(2) == 0 ? 3 : 20); edits > 0; --edits) {
+    if (pick(2) == 0) {
+      RandomRun(s, pick);
+    } else {
+      s.at(1 + pick(s.rows), 1 + pick(kColumns)) = RandomCell(pick, s.mode == DisplayMode::kMode12);
+    }
+  }
+  if (pick(3) == 0) RandomCursor(s, pick);
+  return s;
+}
+
+const std::vector<std::string>& TerminalTypes() {
+  static const std::vector<std::string> types = {"xterm-256color", "tmux-256color", "screen",
+                                                 "linux",          "xterm-direct",  "rxvt-unicode-256color"};
+  return types;
+}
+
+bool CapabilitiesOf(const std::string& term, TerminalCapabilities* caps) {
+  static std::map<std::string, std::pair<bool, TerminalCapabilities>> cache;
+  auto it = cache.find(term);
+  if (it == cache.end()) {
+    TerminalCapabilities c;
+    std::string error;
+    const int fd = open("/dev/null", O_WRONLY);
+    const bool ok = ReadTerminfo(term, fd, &c, &error);
+    if (fd >= 0) close(fd);
+    if (c.clearScreen.empty()) c.clearScreen = "\x1b[H\x1b[2J";
+    it = cache.emplace(term, std::make_pair(ok, c)).first;
+  }
+  *caps = it->second.second;
+  return it->second.first;
+}
+
+struct Terminal::Emulator {
+  VTerm* vt = nullptr;
+  VTermScreen* screen = nullptr;
+  bool cursorVisible = true;
+  int cursorShape = VTERM_PROP_CURSORSHAPE_BLOCK;
+  // What a glyph's bytes show on a fresh emulator, by the bytes.
+  mutable std::map<std::string, std::uint32_t> glyphs;
+  bool utf8 = true;
+
+  static int OnProp(VTermProp prop, VTermValue* v, void* user) {
+    auto* self = static_cast<Emulator*>(user);
+    if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible = v->boolean != 0;
+    if (prop == VTERM_PROP_CURSORSHAPE) self->cursorShape = v->number;
+    return 1;
+  }
+
+  Emulator(int rows, int cols, bool u) : utf8(u) {
+    vt = vterm_new(rows, cols);
+    vterm_set_utf8(vt, utf8 ? 1 : 0);
+    screen = vterm_obtain_screen(vt);
+    static VTermScreenCallbacks callbacks{};
+    callbacks.settermprop = &Emulator::OnProp;
+    vterm_screen_set_callbacks(screen, &callbacks, this);
+    vterm_screen_reset(screen, 1);
+  }
+  ~Emulator() { vterm_free(vt); }
+
+  std::uint32_t glyph(const std::string& bytes) const {
+    auto it = glyphs.find(bytes);
+    if (it != glyphs.end()) return it->second;
+    VTerm* scratch = vterm_new(1, 4);
+    vterm_set_utf8(scratch, utf8 ? 1 : 0);
+    VTermScreen* s = vterm_obtain_screen(scratch);
+    vterm_screen_reset(s, 1);
+    vterm_input_write(scratch, bytes.data(), bytes.size());
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(s, VTermPos{0, 0}, &cell);
+    vterm_free(scratch);
+    return glyphs[bytes] = cell.chars[0];
+  }
+};
+
+Terminal::Terminal(const TerminalCapabilities& caps, ColourDepth depth, bool utf8, int rows, int cols, bool latin1)
+    : caps_(caps), depth_(depth), utf8_(utf8), latin1_(latin1 && !utf8), rows_(rows), cols_(cols), vt_(std::make_unique<Emulator>(rows, cols, utf8)) {
+  shown_.Forget(rows, cols);
+}
+
+Terminal::~Terminal() = default;
+
+// libvterm drops the byte 0xFF outside UTF-8 (a real Latin-1 terminal shows
+// y with diaeresis): the check keeps away from the one code that becomes it.
+ScreenState Terminal::showable(const ScreenState& s) const {
+  if (!latin1_) return s;
+  ScreenState t = s;
+  for (Cell& c : t.cells) {
+    if (c.ch == kLatin1SmallYDiaeresis) c.ch = 'y';
+  }
+  return t;
+}
+
+std::string Terminal::show(const ScreenState& picture) {
+  const ScreenState next = showable(picture);
+  const Origin o = PictureOrigin(rows_, cols_);
+  const std::string bytes = WriteFrame(shown_, next, FrameSetup{caps_, depth_, utf8_, o.row, o.col, latin1_});
+  vterm_input_write(vt_->vt, bytes.data(), bytes.size());
+  return bytes;
+}
+
+std::string Terminal::mismatch(const ScreenState& picture) const {
+  const ScreenState expected = showable(picture);
+  const Origin o = PictureOrigin(rows_, cols_);
+  const int pictureRows = std::min(expected.rows, rows_ - o.row);
+  std::ostringstream why;
+  for (int r = 1; r <= rows_; ++r) {
+    for (int c = 1; c <= cols_; ++c) {
+      const int pr = r - o.row, pc = c - o.col;
+      const bool inside = pr >= 1 && pr <= pictureRows && pc >= 1 && pc <= kColumns;
+      const DrawnCell want = inside ? DrawCell(expected.at(pr, pc), depth_, utf8_, caps_, latin1_) : BlackCell(depth_);
+      VTermScreenCell got{};
+      vterm_screen_get_cell(vt_->screen, VTermPos{r - 1, c - 1}, &got);
+      why << "row " << r << " col " << c << " (picture " << pr << "," << pc << "): ";
+      if (got.attrs.reverse || got.attrs.underline || got.attrs.italic) return why.str() + "stray attribute";
+      if (!Matches(got.bg, want.look.bg, want.defaultBackground, false)) {
+        return why.str() + "background " + Describe(got.bg);
+      }
+      if (want.blank) {
+        if (got.chars[0] != 0 && got.chars[0] != ' ') return why.str() + "not blank: " + std::to_string(got.chars[0]);
+        why.str("");
+        continue;
+      }
+      const std::string bytes = want.acs ? caps_.enterAcs + want.text + caps_.exitAcs : want.text;
+      const std::uint32_t glyph = vt_->glyph(bytes);
+      if (got.chars[0] != glyph) {
+        return why.str() + "character " + std::to_string(got.chars[0]) + " for " + Escaped(bytes);
+      }
+      if (!Matches(got.fg, want.look.fg, false, true)) return why.str() + "foreground " + Describe(got.fg);
+      if ((got.attrs.bold != 0) != want.look.fg.bold) return why.str() + "bold";
+      if ((got.attrs.blink != 0) != want.look.blink) return why.str() + "blink";
+      why.str("");
+    }
+  }
+  const bool visible = expected.cursorVisible && expected.cursorRow <= pictureRows;
+  if (vt_->cursorVisible != visible) return visible ? "cursor hidden" : "cursor shown";
+  if (!visible) return {};
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_->vt), &pos);
+  const int row = expected.cursorRow + o.row, col = expected.shownCursorCol() + o.col;
+  if (pos.row + 1 != row || pos.col + 1 != col) {
+    return "cursor at " + std::to_string(pos.row + 1) + "," + std::to_string(pos.col + 1) + ", not " +
+           std::to_string(row) + "," + std::to_string(col);
+  }
+  if (!caps_.blockCursor.empty()) {
+    const bool block = (expected.mode == DisplayMode::kMode12) != expected.insertMode;
+    const int shape = block ? VTERM_PROP_CURSORSHAPE_BLOCK : VTERM_PROP_CURSORSHAPE_UNDERLINE;
+    if (vt_->cursorShape != shape) return "cursor shape " + std::to_string(vt_->cursorShape);
+  }
+  return {};
+}
+
+}  // namespace nuvo::check

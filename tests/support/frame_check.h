@@ -1,0 +1,67 @@
+// The frame writer's differential check: random pictures, written for a
+// terminal type, fed to libvterm, and the emulator's screen compared cell by
+// cell (and cursor) with what the picture says. Used by the property test
+// and by the fuzz target.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/screen_state.h"
+#include "console/terminal/frame_writer.h"
+#include "console/terminal/palette.h"
+#include "console/terminal/terminfo.h"
+
+namespace nuvo::check {
+
+// A source of choices: a number in [0, n).
+using Pick = std::function<int(int n)>;
+
+// A random picture: runs of equal cells, blocks, shades, letters, any code,
+// colours, blinking cells in the start-up mode, a cursor of either shape.
+ScreenState RandomFrame(const Pick& pick);
+// A few changes to a picture: runs, single cells, the cursor; now and then
+// the other mode or a new picture.
+ScreenState Mutate(const ScreenState& s, const Pick& pick);
+
+// The terminal types of the pseudo-terminal suite.
+const std::vector<std::string>& TerminalTypes();
+// The entry of a terminal type; false when this machine has none.
+bool CapabilitiesOf(const std::string& term, TerminalCapabilities* caps);
+
+// One terminal: the frame writer's idea of it and an emulator fed its bytes.
+class Terminal {
+ public:
+  // latin1: not UTF-8 but ISO 8859-1 (without either, ASCII).
+  Terminal(const TerminalCapabilities& caps, ColourDepth depth, bool utf8, int rows, int cols, bool latin1 = false);
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // Writes the picture; the bytes it took.
+  std::string show(const ScreenState& next);
+  // The writer forgets what the terminal shows (the emulator keeps it).
+  void forget() { shown_.Forget(); }
+  // Empty when the emulator shows exactly `expected` (at the centred
+  // origin, black around it) with its cursor; else the first difference.
+  std::string mismatch(const ScreenState& expected) const;
+
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
+
+ private:
+  struct Emulator;
+  ScreenState showable(const ScreenState& s) const;
+  TerminalCapabilities caps_;
+  ColourDepth depth_;
+  bool utf8_;
+  bool latin1_;
+  int rows_;
+  int cols_;
+  ShownFrame shown_;
+  std::unique_ptr<Emulator> vt_;
+};
+
+}  // namespace nuvo::check
