@@ -199,7 +199,7 @@ struct Terminal::Emulator {
 
 Terminal::Terminal(const TerminalCapabilities& caps, ColourDepth depth, bool utf8, int rows, int cols, bool latin1)
     : caps_(caps), depth_(depth), utf8_(utf8), latin1_(latin1 && !utf8), rows_(rows), cols_(cols), vt_(std::make_unique<Emulator>(rows, cols, utf8)) {
-  shown_.Forget(rows, cols);
+  shown_.forget(rows, cols);
 }
 
 Terminal::~Terminal() = default;

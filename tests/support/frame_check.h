@@ -43,7 +43,7 @@ class Terminal {
   // Writes the picture; the bytes it took.
   std::string show(const ScreenState& next);
   // The writer forgets what the terminal shows (the emulator keeps it).
-  void forget() { shown_.Forget(); }
+  void forget() { shown_.forget(); }
   // Empty when the emulator shows exactly `expected` (at the centred
   // origin, black around it) with its cursor; else the first difference.
   std::string mismatch(const ScreenState& expected) const;

@@ -105,12 +105,13 @@ TEST(FrameWriter, EverydayChangesAreShortAndUseOnlyWhatTheTerminalHas) {
     std::size_t most;        // bytes at most for the second change
     const char* forbidden;   // a sequence that must not be sent, or nullptr
     const char* what;
+    bool typing = false;  // the first change is typing: the cursor stays on
   };
   const Case cases[] = {
       {"xterm-256color", none, none, 0, nullptr, "nothing changed: nothing sent"},
-      {"xterm-256color", typeX, typeY, 1, nullptr, "a key echoed at the cursor: the letter alone"},
-      {"tmux-256color", typeX, typeY, 1, nullptr, "the same without bce"},
-      {"xterm-256color", typeX, none, 0, nullptr, "the cursor stays on while typing"},
+      {"xterm-256color", typeX, typeY, 1, nullptr, "a key echoed at the cursor: the letter alone", true},
+      {"tmux-256color", typeX, typeY, 1, nullptr, "the same without bce", true},
+      {"xterm-256color", typeX, none, 0, nullptr, "the cursor stays on while typing", true},
       {"xterm-256color", tick8, tick9, 2, nullptr, "a digit turns: a backspace and the digit"},
       {"linux", tick8, tick9, 2, nullptr, "the same on the Linux console"},
       {"xterm-256color", noCursor, blackRow, 12, nullptr, "a row turned black: one erase"},
@@ -126,11 +127,15 @@ TEST(FrameWriter, EverydayChangesAreShortAndUseOnlyWhatTheTerminalHas) {
     t.show(s);
     c.first(s);
     const std::string first = t.show(s);
-    if (&c.first == &typeX) EXPECT_EQ(first.find(caps.hideCursor), std::string::npos) << ::testing::PrintToString(first);
+    if (c.typing) {
+      EXPECT_EQ(first.find(caps.hideCursor), std::string::npos) << ::testing::PrintToString(first);
+    }
     c.second(s);
     const std::string bytes = t.show(s);
     EXPECT_LE(bytes.size(), c.most) << ::testing::PrintToString(bytes);
-    if (c.forbidden != nullptr) EXPECT_EQ(bytes.find(c.forbidden), std::string::npos) << ::testing::PrintToString(bytes);
+    if (c.forbidden != nullptr) {
+      EXPECT_EQ(bytes.find(c.forbidden), std::string::npos) << ::testing::PrintToString(bytes);
+    }
     EXPECT_EQ(t.mismatch(s), "");
   }
 }
