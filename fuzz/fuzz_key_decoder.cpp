@@ -1,5 +1,6 @@
 // The key decoder fed arbitrary bytes at arbitrary times: broken and overlong
-// escape sequences, invalid UTF-8, Alt codes cut short. Every event it gives
+// escape sequences, invalid UTF-8, Alt codes cut short, terminal replies
+// whole, broken or unasked. Every event it gives
 // must be a key the console can hold, and nothing may stay pending for ever.
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -21,6 +22,12 @@ void Require(bool ok) {
 
 void CheckInput(const DecodedInput& d) {
   if (d.type == DecodedInput::Type::kBeep) return;
+  if (d.type == DecodedInput::Type::kReply) {
+    // A reply is never a key, and carries only what a reply can say.
+    Require(d.event.kind == InputKind::kKey && d.event.key.code == 0 && d.event.key.scan == 0);
+    Require(d.reply.value >= 0 && d.reply.value <= 99'999'999);
+    return;
+  }
   Require(d.type == DecodedInput::Type::kEvent);
   const auto kind = d.event.kind;
   Require(kind == InputKind::kKey || kind == InputKind::kModifier || kind == InputKind::kBreak);
@@ -49,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t bytesFed = 0;
   std::size_t events = 0;
   while (in.remaining_bytes() > 0) {
-    switch (in.ConsumeIntegralInRange<int>(0, 4)) {
+    switch (in.ConsumeIntegralInRange<int>(0, 5)) {
       case 0:
       case 1: {  // a burst of bytes at one moment, as one read() would give them
         const std::string bytes = in.ConsumeRandomLengthString(512);
@@ -68,16 +75,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 4:
         events += Drain(decoder);
         break;
+      case 5:  // queries go out: replies are awaited for a while
+        decoder.expectReplies(now);
+        break;
     }
     if (auto deadline = decoder.deadline()) {
       // A deadline never lies further ahead than the longest delay.
-      Require(*deadline <= now + KeyDecoder::kAltCodeDelay + KeyDecoder::kEscapeDelay);
+      Require(*deadline <= now + KeyDecoder::kReplyDelay + KeyDecoder::kAltCodeDelay);
     }
   }
   events += Drain(decoder);
-  // Once both delays have passed with no more bytes, everything is settled.
+  // Once the delays have passed with no more bytes, everything is settled.
   for (int i = 0; i < 3; ++i) {
-    now += KeyDecoder::kAltCodeDelay + KeyDecoder::kEscapeDelay;
+    now += KeyDecoder::kAltCodeDelay + KeyDecoder::kReplyDelay;
     decoder.advance(now);
     events += Drain(decoder);
   }

@@ -1,5 +1,6 @@
 #include "console/terminal/key_decoder.h"
 
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -114,6 +115,63 @@ std::optional<Key> LetterKey(unsigned char finalByte, Modifiers m) {
 
 constexpr int kKittyPause = 57362;
 
+constexpr std::size_t kMaxString = 256;  // longer strings are no reply of ours
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The text that hex digits spell, or nothing when they are not pairs of hex digits.
+std::optional<std::string> FromHex(std::string_view hex) {
+  if (hex.size() % 2 != 0) return std::nullopt;
+  std::string out;
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    const int hi = HexDigit(hex[i]), lo = HexDigit(hex[i + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out.push_back(static_cast<char>(hi * 16 + lo));
+  }
+  return out;
+}
+
+// A whole number of 1 to 8 decimal digits.
+std::optional<int> Number(std::string_view s) {
+  if (s.empty() || s.size() > 8) return std::nullopt;
+  int v = 0;
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (r.ec != std::errc{} || r.ptr != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+// XTGETTCAP's answer "1+r<hex name>=<hex value>[;...]": the number of colours.
+std::optional<int> ColoursOfCapabilityReply(std::string_view body) {
+  if (body.substr(0, 3) != "1+r") return std::nullopt;
+  body.remove_prefix(3);
+  while (!body.empty()) {
+    const std::size_t end = std::min(body.find(';'), body.size());
+    const std::string_view item = body.substr(0, end);
+    body.remove_prefix(std::min(end + 1, body.size()));
+    const std::size_t eq = item.find('=');
+    if (eq == std::string_view::npos) continue;
+    const auto name = FromHex(item.substr(0, eq));
+    const auto value = FromHex(item.substr(eq + 1));
+    if (!name || !value || (*name != "Co" && *name != "colors")) continue;
+    if (const auto n = Number(*value)) return n;
+  }
+  return std::nullopt;
+}
+
+// OSC 4's answer "4;<index>;<colour>": the index of the entry the terminal has.
+std::optional<int> PaletteEntryOfReply(std::string_view body) {
+  if (body.substr(0, 2) != "4;") return std::nullopt;
+  body.remove_prefix(2);
+  const std::size_t semi = body.find(';');
+  if (semi == std::string_view::npos || semi + 1 >= body.size() || body.substr(semi + 1) == "?") return std::nullopt;
+  return Number(body.substr(0, semi));
+}
+
 }  // namespace
 
 void KeyDecoder::feed(std::string_view bytes, Micros now) {
@@ -123,11 +181,23 @@ void KeyDecoder::feed(std::string_view bytes, Micros now) {
 
 KeyDecoder::Micros KeyDecoder::pendingSince() const { return state_ == State::kUtf8 ? utfTime_ : escTime_; }
 
+KeyDecoder::Micros KeyDecoder::pendingDelay() const {
+  // While replies are awaited any escape sequence may be one cut by a slow
+  // line; a report that cannot be a key is timed from its last byte.
+  if (state_ != State::kUtf8 && awaitingReplies(escTime_)) return kReplyDelay;
+  return kEscapeDelay;
+}
+
+void KeyDecoder::expectReplies(Micros now) { awaitUntil_ = now + kReplyWait; }
+
 void KeyDecoder::advance(Micros now) {
-  if (state_ != State::kGround && now - pendingSince() >= kEscapeDelay) {
+  if (state_ != State::kGround && now - pendingSince() >= pendingDelay()) {
     const State was = state_;
+    const bool emptyDcs = was == State::kDcs && string_.empty() && !stringIsOsc_;
     state_ = State::kGround;
-    if (was == State::kEsc) {
+    if (emptyDcs) {
+      emitKey(Key::Extended(scan::AltLetter('P')));  // Alt+P after all
+    } else if (was == State::kEsc) {
       emitKey(Key::Char(code::kEsc));
     } else if (was == State::kSs3 && seq_.empty()) {
       emitKey(Key::Extended(scan::kAltO));
@@ -148,7 +218,7 @@ std::optional<DecodedInput> KeyDecoder::next() {
 
 std::optional<KeyDecoder::Micros> KeyDecoder::deadline() const {
   std::optional<Micros> d;
-  if (state_ != State::kGround) d = pendingSince() + kEscapeDelay;
+  if (state_ != State::kGround) d = pendingSince() + pendingDelay();
   if (altPending_) {
     const Micros a = altTime_ + kAltCodeDelay;
     if (!d || a < *d) d = a;
@@ -209,7 +279,13 @@ void KeyDecoder::byte(unsigned char b, Micros now) {
     case State::kEsc:
       escFollowedBy(b, now);
       return;
+    case State::kDcs:
+    case State::kOsc:
+    case State::kStringEsc:
+      stringByte(b, now);
+      return;
     case State::kCsi:
+      if (!seq_.empty() && (seq_[0] == '?' || seq_[0] == '>')) escTime_ = now;  // a report: timed from its last byte
       if (seq_ == "[" && b >= 'A' && b <= 'E') {  // Linux console F1-F5: ESC [ [ A
         state_ = State::kGround;
         emitKey(Scan(Named::kF1, {}, b - 'A' + 1));
@@ -263,6 +339,14 @@ void KeyDecoder::escFollowedBy(unsigned char b, Micros now) {
     state_ = b == '[' ? State::kCsi : State::kSs3;
     seq_.clear();
     seqOverflow_ = false;
+  } else if (b == ']' || (b == 'P' && awaitingReplies(now))) {
+    // An operating system command or (while replies are awaited) a device
+    // control string: what a terminal answers a query with.
+    state_ = b == ']' ? State::kOsc : State::kDcs;
+    stringIsOsc_ = b == ']';
+    string_.clear();
+    stringOverflow_ = false;
+    escTime_ = now;
   } else if (b == 0x1B) {
     emitKey(Key::Char(code::kEsc));  // Esc pressed twice; the second may begin a sequence
     state_ = State::kEsc;
@@ -287,8 +371,51 @@ void KeyDecoder::escFollowedBy(unsigned char b, Micros now) {
   // Alt with other keys gives nothing.
 }
 
+void KeyDecoder::stringByte(unsigned char b, Micros now) {
+  escTime_ = now;
+  if (state_ == State::kStringEsc) {
+    if (b == '\\') {
+      state_ = State::kGround;
+      finishString();
+    } else {
+      // An ESC that is no string terminator cuts the string short: it is
+      // dropped, and the ESC begins whatever comes next.
+      state_ = State::kEsc;
+      escFollowedBy(b, now);
+    }
+    return;
+  }
+  if (b == 0x1B) {
+    state_ = State::kStringEsc;
+  } else if (b == 0x07 && state_ == State::kOsc) {
+    state_ = State::kGround;  // xterm also ends an OSC with BEL
+    finishString();
+  } else if (string_.size() < kMaxString) {
+    string_.push_back(static_cast<char>(b));
+  } else {
+    stringOverflow_ = true;
+  }
+}
+
+void KeyDecoder::finishString() {
+  if (stringOverflow_) return;
+  if (stringIsOsc_) {
+    if (const auto entry = PaletteEntryOfReply(string_)) {
+      emit(DecodedInput::Reply({TerminalReply::Kind::kPaletteEntry, *entry}));
+    }
+  } else if (const auto colours = ColoursOfCapabilityReply(string_)) {
+    emit(DecodedInput::Reply({TerminalReply::Kind::kColours, *colours}));
+  }
+  // Other strings (unknown capabilities, other commands) carry nothing for us.
+}
+
 void KeyDecoder::finishCsi(unsigned char f) {
   if (seqOverflow_) return;
+  if (f == 'c' && !seq_.empty() && seq_[0] == '?' && seq_.find_first_not_of("0123456789;", 1) == std::string::npos) {
+    awaitUntil_ = Micros{0};  // the device attributes end every batch of queries
+    emit(DecodedInput::Reply({TerminalReply::Kind::kDeviceAttributes, 0}));
+    return;
+  }
   if (!seq_.empty() && (seq_[0] == '<' || seq_[0] == '=' || seq_[0] == '>' || seq_[0] == '?')) return;
   for (const char c : seq_) {
     if (c < 0x30 || c > 0x3B) return;  // intermediates: no key of ours

@@ -14,17 +14,30 @@
 
 namespace nuvo {
 
-// One result of decoding: an input event, or a key the console cannot take
-// (a character code page 437 lacks), which the terminal answers with the bell.
+// A terminal's answer to a query: how many colours it has (XTGETTCAP for
+// "Co" or "colors"), that it has a palette entry (OSC 4), or its primary
+// device attributes, which end every batch of queries.
+struct TerminalReply {
+  enum class Kind { kColours, kPaletteEntry, kDeviceAttributes };
+  Kind kind = Kind::kDeviceAttributes;
+  int value = 0;  // kColours: the number; kPaletteEntry: the entry's index
+  friend bool operator==(const TerminalReply&, const TerminalReply&) = default;
+};
+
+// One result of decoding: an input event, a key the console cannot take
+// (a character code page 437 lacks), which the terminal answers with the
+// bell, or a reply of the terminal, which is no key at all.
 struct DecodedInput {
-  enum class Type { kEvent, kBeep };
+  enum class Type { kEvent, kBeep, kReply };
   Type type = Type::kEvent;
   InputEvent event{};
+  TerminalReply reply{};
 
-  static DecodedInput Event(InputEvent e) { return {Type::kEvent, e}; }
-  static DecodedInput Beep() { return {Type::kBeep, {}}; }
+  static DecodedInput Event(InputEvent e) { return {Type::kEvent, e, {}}; }
+  static DecodedInput Beep() { return {Type::kBeep, {}, {}}; }
+  static DecodedInput Reply(TerminalReply r) { return {Type::kReply, {}, r}; }
   friend bool operator==(const DecodedInput& a, const DecodedInput& b) {
-    return a.type == b.type && a.event.kind == b.event.kind && a.event.key == b.event.key;
+    return a.type == b.type && a.event.kind == b.event.kind && a.event.key == b.event.key && a.reply == b.reply;
   }
 };
 
@@ -36,6 +49,11 @@ class KeyDecoder {
   static constexpr Micros kEscapeDelay{20'000};
   // How long a run of Alt+digit keys waits for another digit.
   static constexpr Micros kAltCodeDelay{300'000};
+  // While replies are awaited: how long an escape sequence or a reply may
+  // pause between bytes before it is settled, and how long replies are
+  // awaited when the device attributes that end them do not come.
+  static constexpr Micros kReplyDelay{500'000};
+  static constexpr Micros kReplyWait{3'000'000};
 
   // utf8: the bytes of characters above ASCII are UTF-8; otherwise each such
   // byte is taken as an ISO 8859-1 character.
@@ -52,9 +70,16 @@ class KeyDecoder {
   std::optional<Micros> deadline() const;
   // True when nothing is queued and nothing is pending.
   bool idle() const;
+  // Queries were sent at `now`: until the device attributes come back (or
+  // kReplyWait has passed), ESC P begins a reply rather than being Alt+P,
+  // and a reply may take kReplyDelay between its bytes.
+  void expectReplies(Micros now);
+  bool awaitingReplies(Micros now) const { return now < awaitUntil_; }
 
  private:
-  enum class State { kGround, kEsc, kCsi, kSs3, kUtf8 };
+  // kDcs, kOsc: inside a device control or operating system command
+  // string; kStringEsc: an ESC inside one (ST is ESC and a backslash).
+  enum class State { kGround, kEsc, kCsi, kSs3, kUtf8, kDcs, kOsc, kStringEsc };
 
   void byte(unsigned char b, Micros now);
   void emitKey(Key k);
@@ -64,14 +89,22 @@ class KeyDecoder {
   void finishSs3(unsigned char finalByte);
   void escFollowedBy(unsigned char b, Micros now);
   void character(char32_t ch);
-  // When the pending sequence or character began.
+  // When the pending sequence or character began (for a reply: its last byte).
   Micros pendingSince() const;
+  // How long the pending sequence may wait for its next byte.
+  Micros pendingDelay() const;
+  void stringByte(unsigned char b, Micros now);
+  void finishString();
 
   bool utf8_;
   State state_ = State::kGround;
   Micros escTime_{0};        // when the pending escape sequence began
   std::string seq_;          // parameter and intermediate bytes of a CSI/SS3 sequence
   bool seqOverflow_ = false;
+  std::string string_;       // the body of a DCS/OSC string
+  bool stringOverflow_ = false;
+  bool stringIsOsc_ = false;
+  Micros awaitUntil_{0};
   Micros utfTime_{0};        // when the pending UTF-8 character began
   char32_t utfChar_ = 0;
   int utfNeed_ = 0;

@@ -11,8 +11,10 @@ namespace {
 using Micros = KeyDecoder::Micros;
 
 // What a decoder gives for bytes, once every pending timer has run out.
-std::vector<DecodedInput> DecodeAll(std::string_view bytes, bool utf8 = true) {
+// With `awaiting`, queries were sent just before the bytes came.
+std::vector<DecodedInput> DecodeAll(std::string_view bytes, bool utf8 = true, bool awaiting = false) {
   KeyDecoder d(utf8);
+  if (awaiting) d.expectReplies(Micros{500});
   d.feed(bytes, Micros{1000});
   d.advance(Micros{10'000'000});
   std::vector<DecodedInput> out;
@@ -30,6 +32,7 @@ std::string Show(const std::vector<DecodedInput>& v) {
   std::string s;
   for (const auto& d : v) {
     if (d.type == DecodedInput::Type::kBeep) s += "beep ";
+    else if (d.type == DecodedInput::Type::kReply) s += "reply" + std::to_string(static_cast<int>(d.reply.kind)) + ":" + std::to_string(d.reply.value) + " ";
     else if (d.event.kind == InputKind::kBreak) s += "break ";
     else if (d.event.key.extended()) s += "x" + std::to_string(d.event.key.scan) + " ";
     else s += "c" + std::to_string(d.event.key.code) + " ";
@@ -111,7 +114,7 @@ const Case kCases[] = {
     {"utf8", "\xf0\x9f\x98\x80x", {DecodedInput::Beep(), C('x')}},
     // Nothing unknown or broken leaks into the line.
     {"garbage", "\x1b[999~x", {C('x')}},
-    {"garbage", "\x1b[?1;2c\x1b[>0;1c\x1b[<0;1;1M", {}},
+    {"garbage", "\x1b[>0;1c\x1b[<0;1;1M\x1b[?1;2$y", {}},
     {"xterm", "\x1b[1;5Qz", {Fn(scan::kCtrlF1, 2), C('z')}},
     {"rxvt", "\x1b[12$\x1b[12@", {Fn(scan::kShiftF1, 2), Fn(scan::kCtrlF1, 2)}},
     {"garbage", "\x1b[" + std::string(100, '1') + "~y", {C('y')}},
@@ -124,6 +127,81 @@ const Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Terminals, KeyTable, ::testing::ValuesIn(kCases));
+
+DecodedInput Colours(int n) { return DecodedInput::Reply({TerminalReply::Kind::kColours, n}); }
+DecodedInput Entry(int i) { return DecodedInput::Reply({TerminalReply::Kind::kPaletteEntry, i}); }
+DecodedInput Attributes() { return DecodedInput::Reply({TerminalReply::Kind::kDeviceAttributes, 0}); }
+
+// Answers to the colour queries (XTGETTCAP, OSC 4) and the device
+// attributes, as terminals send them while they are awaited: each is a
+// reply, never a key, and a broken or unknown one is nothing at all.
+class ReplyTable : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ReplyTable, Decodes) {
+  const Case& c = GetParam();
+  EXPECT_EQ(Show(DecodeAll(c.bytes, true, true)), Show(c.keys)) << c.terminal;
+}
+
+const Case kReplies[] = {
+    {"xterm Co", "\x1bP1+r436f=323536\x1b\\", {Colours(256)}},
+    {"xterm colors", "\x1bP1+r636f6c6f7273=38\x1b\\", {Colours(8)}},
+    {"lower-case hex", "\x1bP1+r436F=3136\x1b\\", {Colours(16)}},
+    {"two in one", "\x1bP1+r544e=78;436f=3838\x1b\\", {Colours(88)}},
+    {"unknown capability", "\x1bP0+r436f\x1b\\x", {C('x')}},
+    {"another capability", "\x1bP1+r544e=787465726d\x1b\\", {}},
+    {"odd hex", "\x1bP1+r436f=323\x1b\\", {}},
+    {"not hex", "\x1bP1+r436f=zz\x1b\\", {}},
+    {"not a number", "\x1bP1+r436f=6162\x1b\\", {}},
+    {"OSC 4 with ST", "\x1b]4;255;rgb:eeee/eeee/eeee\x1b\\", {Entry(255)}},
+    {"OSC 4 with BEL", "\x1b]4;15;rgb:ffff/ffff/ffff\x07", {Entry(15)}},
+    {"OSC 4 echoing the query", "\x1b]4;255;?\x1b\\", {}},
+    {"OSC 4 broken", "\x1b]4;;rgb:0/0/0\x1b\\\x1b]4;255\x07\x1b]11;rgb:0/0/0\x07", {}},
+    {"device attributes", "\x1b[?64;1;2;6;22c", {Attributes()}},
+    {"Linux console DA", "\x1b[?6c", {Attributes()}},
+    {"all three in one read, keys around",
+     "a\x1bP1+r436f=323536\x1b\\\x1b]4;255;rgb:eeee/eeee/eeee\x1b\\\x1b[?1;2cb",
+     {C('a'), Colours(256), Entry(255), Attributes(), C('b')}},
+    {"unanswered queries: only DA", "\x1b[?1;2c", {Attributes()}},
+    {"ESC inside cuts the string short", "\x1bP1+r436f=3\x1b[A", {X(scan::kUp)}},
+    {"a string too long", "\x1bP1+r" + std::string(400, '3') + "\x1b\\z", {C('z')}},
+    {"unfinished string is dropped", "\x1bP1+r436f=32", {}},
+    {"unfinished OSC is dropped", "\x1b]4;255;rgb:ff", {}},
+    {"Alt+P alone while awaiting", "\x1bP", {X(scan::AltLetter('P'))}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Replies, ReplyTable, ::testing::ValuesIn(kReplies));
+
+TEST(KeyDecoderReplies, WithoutQueriesEscPIsAltPAndReportsStillNoKeys) {
+  EXPECT_EQ(Show(DecodeAll("\x1bPx")), Show({X(scan::AltLetter('P')), C('x')}));
+  // Whatever arrives unasked leaks nothing into the line.
+  EXPECT_EQ(Show(DecodeAll("\x1b]4;1;rgb:0/0/0\x1b\\\x1b[?1;2c")), Show({Entry(1), Attributes()}));
+}
+
+TEST(KeyDecoderReplies, AReplySplitAcrossSlowReadsStillDecodes) {
+  KeyDecoder d;
+  d.expectReplies(Micros{0});
+  const std::string reply = "\x1bP1+r436f=323536\x1b\\\x1b[?1;2c";
+  Micros now{1000};
+  for (const char c : reply) {
+    d.feed(std::string(1, c), now);
+    now += Micros{100'000};  // far past the escape delay, within the reply's
+    d.advance(now);
+  }
+  std::vector<DecodedInput> out;
+  while (auto e = d.next()) out.push_back(*e);
+  EXPECT_EQ(Show(out), Show({Colours(256), Attributes()}));
+  EXPECT_FALSE(d.awaitingReplies(now)) << "the device attributes end the wait";
+  d.feed("\x1bP", now);
+  d.advance(now + KeyDecoder::kEscapeDelay);
+  EXPECT_EQ(Show({*d.next()}), Show({X(scan::AltLetter('P'))}));
+}
+
+TEST(KeyDecoderReplies, AwaitingEndsByItselfWhenNoAttributesCome) {
+  KeyDecoder d;
+  d.expectReplies(Micros{0});
+  EXPECT_TRUE(d.awaitingReplies(KeyDecoder::kReplyWait - Micros{1}));
+  EXPECT_FALSE(d.awaitingReplies(KeyDecoder::kReplyWait));
+}
 
 TEST(KeyDecoderTiming, LoneEscWaitsForTheEscapeDelay) {
   KeyDecoder d;
