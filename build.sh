@@ -27,7 +27,7 @@ esac
 
 build_dir=${NUVO_BUILD_DIR:-build}
 packages=(g++ cmake ninja-build pkg-config libncurses-dev ncurses-term libgtest-dev libgmock-dev
-          libvterm-dev libpng-dev tmux)
+          libvterm-dev libpng-dev tmux locales)
 
 missing=()
 for package in "${packages[@]}"; do

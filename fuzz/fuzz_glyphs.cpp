@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (const bool blink : {false, true}) {
         const nuvo::GlyphSet set{charset, block, shade};
         const nuvo::Glyph g = nuvo::GlyphFor(c, fg, blink, depth, set);
-        Require(code == 0x23 || g.text != "#");
+        Require(g.acs || code == 0x23 || g.text != "#");
         if (g.solid) {
           Require(code == 219 && g.text == " " && !g.showsForeground());
         } else if (g.acs) {

@@ -134,6 +134,7 @@ std::unique_ptr<PtyProcess> PtyProcess::Spawn(const SpawnOptions& o, std::string
   if (name) p->slave_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
   p->rows_ = o.rows;
   p->cols_ = o.cols;
+  p->answerColours_ = o.answerColours;
   p->vt_ = vterm_new(o.rows, o.cols);
   vterm_set_utf8(p->vt_, o.utf8Emulator ? 1 : 0);
   vterm_output_set_callback(p->vt_, OnOutput, &p->master_);
@@ -157,6 +158,24 @@ PtyProcess::~PtyProcess() {
   if (master_ >= 0) close(master_);
   if (slave_ >= 0) close(slave_);
   if (vt_) vterm_free(vt_);
+}
+
+void PtyProcess::answerQueries(std::string_view chunk) {
+  if (!answerColours_) return;
+  std::string reply;
+  if (chunk.find("\x1bP+q436f\x1b\\") != std::string_view::npos) {
+    std::string hex;
+    for (const char c : std::to_string(*answerColours_)) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      hex += kHex[(c >> 4) & 15];
+      hex += kHex[c & 15];
+    }
+    reply += "\x1bP1+r436f=" + hex + "\x1b\\";
+  }
+  if (chunk.find("\x1b]4;255;?\x1b\\") != std::string_view::npos && *answerColours_ >= 256) {
+    reply += "\x1b]4;255;rgb:eeee/eeee/eeee\x1b\\";
+  }
+  if (!reply.empty()) OnOutput(reply.data(), reply.size(), &master_);
 }
 
 void PtyProcess::write(std::string_view bytes) {
@@ -184,6 +203,7 @@ bool PtyProcess::pump(Millis wait) {
     const ssize_t n = read(master_, buffer, sizeof buffer);
     if (n <= 0) break;
     output_.append(buffer, static_cast<std::size_t>(n));
+    answerQueries(std::string_view(buffer, static_cast<std::size_t>(n)));
     vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
     any = true;
     timeout = 0;

@@ -35,6 +35,11 @@ struct SpawnOptions {
   // Standard input and output are the terminal; false runs the program with
   // stdin from /dev/null (stdout and stderr still the terminal).
   bool stdinIsTerminal = true;
+  // libvterm answers the device attributes request but neither XTGETTCAP
+  // nor an OSC 4 query. With a count here the harness answers them as a
+  // terminal with that many colours would (OSC 4 for entries it has),
+  // ahead of the emulator's own device attributes.
+  std::optional<int> answerColours;
 };
 
 // One cell of the emulator's screen. Colours are either the emulator's
@@ -118,6 +123,7 @@ class PtyProcess {
   PtyProcess() = default;
   static int OnTermProp(int prop, void* val, void* user);
   static int OnBell(void* user);
+  void answerQueries(std::string_view chunk);
 
   pid_t pid_ = -1;
   int master_ = -1;
@@ -130,6 +136,7 @@ class PtyProcess {
   int cursorShape_ = 0;
   int bells_ = 0;
   std::string output_;
+  std::optional<int> answerColours_;
   termios initial_{};
   std::optional<int> status_;
 };

@@ -330,6 +330,67 @@ TEST(PtySize, TinyTerminalAtStartShowsTheNotice) {
   EXPECT_TRUE(p->waitForText(12, 35, "Press any key!"));
 }
 
+bool ShowsNotice(const PtyProcess& t) { return t.rowText(1).find("needs a terminal") != std::string::npos; }
+
+TEST(PtySize, KeysAtTheNoticeWaitUntilThePictureIsBack) {
+  SpawnOptions o;
+  o.rows = 24;
+  auto p = Start(o);
+  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
+  p->write("f");
+  ASSERT_TRUE(p->waitFor(ShowsNotice)) << p->rowText(1);
+  p->write("\r");  // would open the File menu, unseen
+  p->settle(Millis{300});
+  EXPECT_FALSE(p->exited());
+  EXPECT_TRUE(ShowsNotice(*p)) << "nothing drawn over the notice";
+  p->resize(30, 80);
+  // The desktop comes back with the f, and then the Enter takes effect.
+  ASSERT_TRUE(p->waitForText(3, 5, "Find")) << p->rowText(3);
+  EXPECT_FALSE(p->exited());
+}
+
+class PtyQuitAtNotice : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PtyQuitAtNotice, EndsAtOnceWithStatusZeroAndNoBreakReport) {
+  const bool ctrlBreak = GetParam();
+  SpawnOptions o;
+  o.rows = 24;
+  auto p = Start(o);
+  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
+  p->write("x");
+  ASSERT_TRUE(p->waitFor(ShowsNotice));
+  const std::size_t before = p->outputSize();
+  if (ctrlBreak) {
+    p->signal(SIGINT);
+  } else {
+    p->write("\x03");
+  }
+  const auto status = p->waitExit(Millis{2000});
+  ASSERT_TRUE(status) << "still running";
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  EXPECT_EQ(p->output().find("Break", before), std::string::npos) << "no break report";
+  ExpectCleanTerminal(*p);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, PtyQuitAtNotice, ::testing::Values(false, true),
+                         [](const auto& i) { return std::string(i.param ? "CtrlBreak" : "CtrlC"); });
+
+TEST(PtySize, TheNoticeSaysHowToQuitWrappedToTheWidth) {
+  SpawnOptions o;
+  o.rows = 10;
+  o.cols = 20;
+  auto p = Start(o);
+  const std::vector<std::string> want = {"This screen needs a", "terminal of 80x24.", "This one is 20x10.",
+                                         "Press Ctrl+C to", "quit."};
+  ASSERT_TRUE(p->waitForText(5, 1, "quit.")) << p->rowText(1) << "|" << p->rowText(4);
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    const int row = static_cast<int>(i) + 1;
+    EXPECT_EQ(p->text(row, 1, static_cast<int>(want[i].size())), want[i]) << row;
+    EXPECT_EQ(p->text(row, static_cast<int>(want[i].size()) + 1, 1), " ") << row;
+  }
+}
+
 struct NoTerminalCase {
   const char* name;
   bool stdinIsTerminal;

@@ -138,7 +138,7 @@ std::optional<std::string> FromHex(std::string_view hex) {
 
 // A whole number of 1 to 8 decimal digits.
 std::optional<int> Number(std::string_view s) {
-  if (s.empty() || s.size() > 8) return std::nullopt;
+  if (s.empty() || s.size() > 8 || s.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
   int v = 0;
   const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
   if (r.ec != std::errc{} || r.ptr != s.data() + s.size()) return std::nullopt;

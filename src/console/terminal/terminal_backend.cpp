@@ -13,8 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/terminal/colour_query.h"
 #include "console/terminal/glyphs.h"
 #include "console/terminal/signals.h"
+#include "console/terminal/size_notice.h"
 
 namespace nuvo {
 namespace {
@@ -68,6 +70,13 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
   b->latin1_ = charset == GlyphSet::Charset::kLatin1;
   b->decoder_ = KeyDecoder(b->utf8_);
   b->depth_ = DepthOf(term, b->caps_);
+  b->answeredDepth_ = b->depth_;
+  // Sent with the first frame: the queries so that they never hold up the picture.
+  b->firstOutput_ = b->caps_.enableAcs;
+  if (ShouldQueryColours(term, b->depth_)) {
+    b->firstOutput_ += ColourQueries();
+    b->queried_ = true;
+  }
   if (b->caps_.clearScreen.empty()) b->caps_.clearScreen = "\x1b[H\x1b[2J";
   if (b->caps_.bellSound.empty()) b->caps_.bellSound = "\a";
 
@@ -129,17 +138,15 @@ void TerminalBackend::invalidate() {
 void TerminalBackend::writeOut(const std::string& out) { terminal_signals::WriteAll(kOut, out.data(), out.size()); }
 
 void TerminalBackend::renderNotice(std::string& out, int needRows) {
-  const std::string lines[2] = {
-      "This screen needs a terminal of " + std::to_string(kColumns) + "x" + std::to_string(needRows) + ".",
-      "This one is " + std::to_string(termCols_) + "x" + std::to_string(termRows_) + "."};
   out += "\x1b[0m";
   out += caps_.hideCursor;
   out += caps_.clearScreen;
-  for (int i = 0; i < 2 && i < termRows_; ++i) {
+  const std::vector<std::string> lines = SizeNoticeLines(kColumns, needRows, termCols_, termRows_);
+  for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < termRows_; ++i) {
     out += "\x1b[";
     out += std::to_string(i + 1);
     out += ";1H";
-    out += lines[i].substr(0, static_cast<std::size_t>(std::max(termCols_, 0)));
+    out += lines[i];
   }
   noticeShown_ = true;
   noticeRows_ = termRows_;
@@ -151,20 +158,39 @@ void TerminalBackend::render() {
   if (!hasLast_ || finished_) return;
   const ScreenState& s = last_;
   const int needRows = s.mode == DisplayMode::kMode12 ? kMode12Rows : kStartUpMinRows;
+  std::string out;
+  if (!firstOutput_.empty()) {
+    out = std::move(firstOutput_);
+    firstOutput_.clear();
+    if (queried_) decoder_.expectReplies(monotonic());
+  }
   if (termCols_ < kColumns || termRows_ < needRows) {
     if (!noticeShown_ || noticeRows_ != termRows_ || noticeCols_ != termCols_) {
-      std::string out;
       invalidate();
       renderNotice(out, needRows);
       shown_.cursor = ShownFrame::Cursor::kHidden;
-      writeOut(out);
     }
-    return;
+  } else {
+    if (noticeShown_) invalidate();
+    const Origin origin = PictureOrigin(termRows_, termCols_);
+    out += WriteFrame(shown_, s, FrameSetup{caps_, depth_, utf8_, origin.row, origin.col, latin1_});
   }
-  if (noticeShown_) invalidate();
-  const Origin origin = PictureOrigin(termRows_, termCols_);
-  const std::string out = WriteFrame(shown_, s, FrameSetup{caps_, depth_, utf8_, origin.row, origin.col, latin1_});
   if (!out.empty()) writeOut(out);
+}
+
+void TerminalBackend::takeReply(const TerminalReply& reply) {
+  answeredDepth_ = DepthAfterReply(answeredDepth_, reply);
+  // All answers are in once the device attributes come: one redraw at most.
+  if (reply.kind == TerminalReply::Kind::kDeviceAttributes && answeredDepth_ != depth_) {
+    depth_ = answeredDepth_;
+    invalidate();
+    render();
+  }
+}
+
+void TerminalBackend::quitAtNotice() {
+  finish();
+  std::exit(0);
 }
 
 // The picture is drawn when the program next waits: the last one before the
@@ -195,16 +221,34 @@ std::optional<InputEvent> TerminalBackend::waitInput(std::optional<Micros> timeo
         invalidate();
         render();
       }
-      if ((pending & terminal_signals::kInterrupt) != 0) return InputEvent::Break();
+      if ((pending & terminal_signals::kInterrupt) != 0) {
+        if (noticeShown_) quitAtNotice();
+        return InputEvent::Break();
+      }
     }
     const Micros now = monotonic();
     decoder_.advance(now);
     while (auto d = decoder_.next()) {
       if (d->type == DecodedInput::Type::kBeep) {
         beep();
-        continue;
+      } else if (d->type == DecodedInput::Type::kReply) {
+        takeReply(d->reply);
+      } else if (noticeShown_) {
+        // The picture is hidden: keys wait until it is back, except the
+        // ones that quit.
+        const InputEvent& e = d->event;
+        if (e.kind == InputKind::kBreak || (e.kind == InputKind::kKey && e.key == Key::Char(code::kCtrlC))) {
+          quitAtNotice();
+        }
+        if (e.kind == InputKind::kKey && typeAhead_.size() < kTypeAheadLimit) typeAhead_.push_back(e);
+      } else {
+        typeAhead_.push_back(d->event);
       }
-      return d->event;
+    }
+    if (!noticeShown_ && !typeAhead_.empty()) {
+      const InputEvent e = typeAhead_.front();
+      typeAhead_.pop_front();
+      return e;
     }
     if (asked && deadline && now >= *deadline) return std::nullopt;
     // How long to sleep: until the caller's deadline or the decoder's, whichever is first.

@@ -49,6 +49,10 @@ class TerminalBackend final : public Backend {
   void invalidate();
   void render();
   void renderNotice(std::string& out, int needRows);
+  void takeReply(const TerminalReply& reply);
+  // Ctrl+C or Ctrl+Break while the size notice hides the picture: the
+  // program ends at once, the terminal put back, with status 0.
+  [[noreturn]] void quitAtNotice();
   void writeOut(const std::string& out);
   std::string restoreSequence() const;
   [[noreturn]] void hangUp();
@@ -63,6 +67,16 @@ class TerminalBackend final : public Backend {
   int termRows_ = 24;
   int termCols_ = 80;
   KeyDecoder decoder_;
+  // Keys decoded but not yet handed on: while the size notice is shown they
+  // wait here, at most kTypeAheadLimit of them.
+  static constexpr std::size_t kTypeAheadLimit = 256;
+  std::deque<InputEvent> typeAhead_;
+  // What goes out ahead of the first frame (making the alternate character
+  // set ready, the colour queries), whether the colours were asked, and the
+  // depth the answers so far say.
+  std::string firstOutput_;
+  bool queried_ = false;
+  ColourDepth answeredDepth_ = ColourDepth::k16;
 
   // The last picture presented, and what the terminal shows.
   ScreenState last_{};

@@ -45,6 +45,7 @@ bool ReadTerminfo(const std::string& term, int fd, TerminalCapabilities* caps, s
   c.resetCursor = Str("Se");
   if (!ss.empty() && c.resetCursor.empty()) c.resetCursor = WithParameter(ss, 0);
   c.bellSound = Str("bel");
+  c.enableAcs = Str("enacs");
   c.enterAcs = Str("smacs");
   c.exitAcs = Str("rmacs");
   const std::string acsc = Str("acsc");

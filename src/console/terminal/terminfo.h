@@ -18,6 +18,7 @@ struct TerminalCapabilities {
   std::string underlineCursor;
   std::string resetCursor;      // Se
   std::string bellSound;
+  std::string enableAcs;  // enacs: makes the alternate set ready, sent once
   std::string enterAcs;
   std::string exitAcs;
   // What shows the solid block ('0') and the checkerboard ('a') in the
