@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "console/line_keys.h"
+
 namespace nuvo {
 namespace {
 
@@ -310,59 +312,44 @@ std::string TextConsole::editLine() {
 
   for (;;) {
     const Key key = nextEditorKey(insert);
-    if (key.extended()) {
-      switch (key.scan) {
-        case scan::kLeft: if (edit > 0) moveTo(edit - 1); break;
-        case scan::kRight: if (edit < line.size()) moveTo(edit + 1); else enter(' '); break;
-        case scan::kHome: moveTo(0); break;
-        case scan::kEnd: moveTo(line.size()); break;
-        case scan::kDelete: if (edit < line.size()) erase(edit, 1, edit); break;
-        case scan::kInsert: insert = !insert; break;
-        case scan::kCtrlEnd: erase(edit, line.size() - edit, edit); break;
-        case scan::kCtrlLeft: wordLeft(); break;
-        case scan::kCtrlRight: wordRight(); break;
-        default:
-          if ((key.scan >= scan::kF1 && key.scan <= scan::kF10) || key.scan == scan::kF11 ||
-              key.scan == scan::kF12) {
-            break;  // function keys have no definitions
-          }
-          backend_.beep();
-          break;
-      }
-      continue;
-    }
-    switch (key.code) {
-      case code::kEnter: return line;
-      case code::kCtrlC: throw BreakCondition{};
-      case code::kBackspace:
+    switch (EditFor(key)) {
+      case Edit::kEnterChar: enter(static_cast<char>(key.code)); break;
+      case Edit::kFinish: return line;
+      case Edit::kBackspace:
         if (edit > 0) {
           erase(edit - 1, 1, edit - 1);
         } else if (!line.empty()) {
           erase(0, 1, 0);
         }
         break;
-      case code::kEsc:
-      case code::kCtrlU: erase(0, line.size(), 0); break;
-      case code::kCtrlBracket: if (edit > 0) moveTo(edit - 1); break;
-      case code::kCtrlBackslash: if (edit < line.size()) moveTo(edit + 1); else enter(' '); break;
-      case code::kCtrlK: moveTo(0); break;
-      case code::kCtrlN: moveTo(line.size()); break;
-      case code::kCtrlE: erase(edit, line.size() - edit, edit); break;
-      case code::kCtrlR: insert = !insert; break;
-      case code::kTab:
+      case Edit::kDelete:
+        if (edit < line.size()) erase(edit, 1, edit);
+        break;
+      case Edit::kEmpty: erase(0, line.size(), 0); break;
+      case Edit::kLeft:
+        if (edit > 0) moveTo(edit - 1);
+        break;
+      case Edit::kRight:
+        if (edit < line.size()) {
+          moveTo(edit + 1);
+        } else {
+          enter(' ');
+        }
+        break;
+      case Edit::kHome: moveTo(0); break;
+      case Edit::kEnd: moveTo(line.size()); break;
+      case Edit::kWordLeft: wordLeft(); break;
+      case Edit::kWordRight: wordRight(); break;
+      case Edit::kDeleteToEnd: erase(edit, line.size() - edit, edit); break;
+      case Edit::kToggleInsert: insert = !insert; break;
+      case Edit::kTab:
         do {
           if (!enter(' ')) break;
         } while (edit % 8 != 0);
         break;
-      case code::kCtrlJ:
-      case code::kCtrlT: break;
-      case code::kCtrlB: wordLeft(); break;
-      case code::kCtrlF: wordRight(); break;
-      case code::kCtrlG:
-      case code::kCtrlL:
-      case code::kCtrlCaret:
-      case code::kCtrlUnderscore: backend_.beep(); break;
-      default: enter(static_cast<char>(key.code)); break;
+      case Edit::kIgnore: break;
+      case Edit::kBeep: backend_.beep(); break;
+      case Edit::kBreak: throw BreakCondition{};
     }
   }
 }

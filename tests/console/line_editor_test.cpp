@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/headless_backend.h"
+#include "console/line_keys.h"
 #include "console/text_console.h"
 #include "support/screen_text.h"
 
@@ -178,6 +179,45 @@ TEST_F(ReadLineTest, TheLineHoldsAtMost255Characters) {
   b.type(std::string(255, 'q')).press(Key::Extended(scan::kHome)).press(Key::Extended(scan::kInsert)).type("Z\r");
   EXPECT_EQ(con.ReadLine(""), std::string(255, 'q'));
   EXPECT_EQ(b.beeps(), 1);
+}
+
+// The keys that share an edit in the editor's table all act alike: each gives
+// the same line, the same picture and the same beeps from the same start.
+TEST(LineEditorBindings, KeysThatShareAnEditActAlike) {
+  struct Outcome {
+    std::string line;
+    std::string row;
+    int beeps;
+  };
+  auto run = [](Key key) {
+    HeadlessBackend b;
+    TextConsole con(b);
+    con.SetDisplayMode(12);
+    con.MoveCursor(5, 1);
+    b.type("ab cd").press(Key::Extended(scan::kLeft)).press(key).type("X\r");
+    std::string line;
+    try {
+      line = con.ReadLine("");
+    } catch (const BreakCondition&) {
+      line = "<break>";
+    }
+    return Outcome{line, RowText(con.state(), 5, 1, 12), b.beeps()};
+  };
+  const auto bindings = LineEditorBindings();
+  for (const KeyBinding& first : bindings) {
+    const Outcome expected = run(first.key);
+    for (const KeyBinding& other : bindings) {
+      if (other.edit != first.edit) continue;
+      const Outcome got = run(other.key);
+      EXPECT_EQ(got.line, expected.line) << static_cast<int>(other.key.code) << "/" << static_cast<int>(other.key.scan);
+      EXPECT_EQ(got.row, expected.row);
+      EXPECT_EQ(got.beeps, expected.beeps);
+    }
+  }
+  // The table's keys are each bound once.
+  for (std::size_t i = 0; i < bindings.size(); ++i) {
+    for (std::size_t j = i + 1; j < bindings.size(); ++j) EXPECT_FALSE(bindings[i].key == bindings[j].key);
+  }
 }
 
 TEST_F(ReadLineTest, DeletingBlanksTheCellsAcrossARowBoundary) {
