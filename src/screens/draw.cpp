@@ -17,7 +17,7 @@ void Draw(TextConsole& console, const Step& step) {
   };
   if (step.firstRow == kAtCursor) {
     if (step.colour != kInEffect) console.SetColour(step.colour);
-    for (int i = 0; i <= step.lastRow; ++i) print();
+    for (int i = 0; i < step.repeat; ++i) print();
     return;
   }
   for (int row = step.firstRow; row <= step.lastRow; ++row) {

@@ -29,7 +29,9 @@ constexpr int kAtCursor = 0;
 enum class End { kLine, kStay };
 
 // One row of a draw list: MoveCursor, SetColour, then PrintLine or
-// PrintText. A range of rows is one print per row, top to bottom.
+// PrintText. A range of rows is one print per row, top to bottom. With
+// firstRow kAtCursor there is no MoveCursor: the text is printed `repeat`
+// times where the cursor stands.
 struct Step {
   int firstRow;
   int lastRow;
@@ -37,6 +39,7 @@ struct Step {
   int colour;
   std::string text;
   End end;
+  int repeat = 1;
 };
 
 inline Step Line(int row, int col, int colour, std::string text) {
@@ -50,7 +53,7 @@ inline Step Stay(int row, int col, int colour, std::string text) {
 }
 // Prints at the cursor `times` times, each a PrintLine.
 inline Step LinesAtCursor(int times, int colour, std::string text) {
-  return Step{kAtCursor, times - 1, kAtCursor, colour, std::move(text), End::kLine};
+  return Step{kAtCursor, kAtCursor, kAtCursor, colour, std::move(text), End::kLine, times};
 }
 
 void Draw(TextConsole& console, std::initializer_list<Step> steps);
