@@ -24,8 +24,9 @@ void AppFrame(TextConsole& c, int top, std::string_view title, int lastLetterCol
 void DrawApp(TextConsole& c);
 void TypeApp(TextConsole& c);
 
-void SolitaireA(TextConsole& c);
-void SolitaireB(TextConsole& c);
+// The solitaire board with the cards dealt, and the bare table before a deal.
+void SolitaireDealt(TextConsole& c);
+void SolitaireTable(TextConsole& c);
 void SolitaireFileMenu(TextConsole& c);
 
 void ExitConfirm(TextConsole& c);

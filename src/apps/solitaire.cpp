@@ -6,6 +6,7 @@
 namespace nuvo {
 namespace {
 
+// "Solitare" is the title as the program has always shown it.
 void DrawBoard(TextConsole& c) { AppFrame(c, 3, "Solitare", kLightGrey, 24); }
 
 // Both boards end alike: "Command:" in colour 15 and the same two rules.
@@ -17,7 +18,7 @@ void BoardCommand(TextConsole& c) {
 
 }  // namespace
 
-void SolitaireA(TextConsole& c) {
+void SolitaireDealt(TextConsole& c) {
   DrawBoard(c);
   Draw(c, {
               Lines(6, 10, 3, kRed, Blocks(11)),
@@ -28,7 +29,7 @@ void SolitaireA(TextConsole& c) {
   BoardCommand(c);
 }
 
-void SolitaireB(TextConsole& c) {
+void SolitaireTable(TextConsole& c) {
   DrawBoard(c);
   BoardCommand(c);
 }
@@ -45,7 +46,7 @@ void SolitaireFileMenu(TextConsole& c) {
           });
   c.SetColour(kWhite);
   const std::string command = CommandPrompt(c);
-  RunRules(c, command, {{'e', MainDesktop}, {'d', SolitaireA}});
+  RunRules(c, command, {{'e', MainDesktop}, {'d', SolitaireDealt}});
 }
 
 }  // namespace nuvo

@@ -7,9 +7,21 @@
 namespace nuvo {
 namespace {
 
-// The box of the Main and Applications windows: a standard window whose
-// first body row has no shade cell. Seven more body rows, then the shade row.
-void GroupBox(TextConsole& c, int top, std::string_view title, int titleCol) {
+// An icon of a group window: a brown or blue square of 5 x 2 blocks over its
+// grey label, whose hot key is drawn again in yellow.
+struct GroupIcon {
+  int col;
+  int colour;
+  int labelCol;
+  std::string_view label;
+  std::size_t hotKey;  // index of the hot key in the label
+};
+
+// The Main and Applications windows: a standard window whose first body row
+// has no shade cell (seven more body rows, then the shade row), three icons
+// from row `iconRow` with their labels under them, and a white "Command:".
+void GroupWindow(TextConsole& c, int top, std::string_view title, int titleCol, int iconRow,
+                 const GroupIcon (&icons)[3], std::initializer_list<CommandRule> rules) {
   Draw(c, {
               Line(top, 15, kGreen, Blocks(36)),
               Line(top, titleCol, kYellow, std::string(title)),
@@ -17,56 +29,49 @@ void GroupBox(TextConsole& c, int top, std::string_view title, int titleCol) {
               Lines(top + 2, top + 8, 15, kDarkGrey, BlocksThenShade(36)),
               Line(top + 9, 16, kDarkGrey, Shades(36)),
           });
+  for (const GroupIcon& icon : icons) {
+    const int hotCol = icon.labelCol + static_cast<int>(icon.hotKey);
+    Draw(c, {
+                Lines(iconRow, iconRow + 1, icon.col, icon.colour, Blocks(5)),
+                Line(iconRow + 2, icon.labelCol, kLightGrey, std::string(icon.label)),
+                Line(iconRow + 2, hotCol, kYellow, std::string(1, icon.label[icon.hotKey])),
+            });
+  }
+  c.SetColour(kWhite);
+  const std::string command = CommandPrompt(c);
+  RunRules(c, command, rules);
 }
+
+constexpr GroupIcon kMainIcons[3] = {
+    {17, kBrown, 17, "Files", 2},
+    {25, kBlue, 25, "Setup", 0},
+    {34, kBrown, 33, "Display", 0},
+};
+
+constexpr GroupIcon kApplicationIcons[3] = {
+    {17, kBrown, 17, "Draw", 2},
+    {25, kBlue, 25, "Type", 0},
+    {34, kBrown, 34, "Clock", 0},
+};
 
 }  // namespace
 
 void MainWindow(TextConsole& c) {
-  GroupBox(c, 12, "Main", 27);
-  Draw(c, {
-              Lines(15, 16, 17, kBrown, Blocks(5)),
-              Line(17, 17, kLightGrey, "Fi"),
-              Line(17, 19, kYellow, "l"),
-              Line(17, 20, kLightGrey, "es"),
-              Lines(15, 16, 25, kBlue, Blocks(5)),
-              Line(17, 26, kLightGrey, "etup"),
-              Line(17, 25, kYellow, "S"),
-              Lines(15, 16, 34, kBrown, Blocks(5)),
-              Line(17, 34, kLightGrey, "isplay"),
-              Line(17, 33, kYellow, "D"),
-          });
-  c.SetColour(kWhite);
-  const std::string command = CommandPrompt(c);
-  RunRules(c, command,
-           {
-               {'l', FilesWindow},
-               {'s', SetupWindow},
-               {'d', DisplayWindow},
-           });
+  GroupWindow(c, 12, "Main", 27, 15, kMainIcons,
+              {
+                  {'l', FilesWindow},
+                  {'s', SetupWindow},
+                  {'d', DisplayWindow},
+              });
 }
 
 void ApplicationsWindow(TextConsole& c) {
-  GroupBox(c, 9, "Applications", 23);
-  Draw(c, {
-              Lines(14, 15, 17, kBrown, Blocks(5)),
-              Line(16, 17, kLightGrey, "Dr"),
-              Line(16, 19, kYellow, "a"),
-              Line(16, 20, kLightGrey, "w"),
-              Lines(14, 15, 25, kBlue, Blocks(5)),
-              Line(16, 26, kLightGrey, "ype"),
-              Line(16, 25, kYellow, "T"),
-              Lines(14, 15, 34, kBrown, Blocks(5)),
-              Line(16, 35, kLightGrey, "lock"),
-              Line(16, 34, kYellow, "C"),
-          });
-  c.SetColour(kWhite);
-  const std::string command = CommandPrompt(c);
-  RunRules(c, command,
-           {
-               {'a', DrawApp},
-               {'t', TypeApp},
-               {'c', Clock},
-           });
+  GroupWindow(c, 9, "Applications", 23, 14, kApplicationIcons,
+              {
+                  {'a', DrawApp},
+                  {'t', TypeApp},
+                  {'c', Clock},
+              });
 }
 
 void GamesWindow(TextConsole& c) {
@@ -76,13 +81,13 @@ void GamesWindow(TextConsole& c) {
               Lines(12, 13, 18, kRed, Blocks(6)),
               Line(14, 17, kLightGrey, "S"),
               Line(14, 18, kYellow, "o"),
-              Line(14, 19, kLightGrey, "litare"),
+              Line(14, 19, kLightGrey, "litare"),  // "Solitare", as the board spells it
           });
   const std::string command = CommandPrompt(c);
   RunRules(c, command,
            {
                {'b', MainDesktop},
-               {'o', SolitaireB},
+               {'o', SolitaireTable},
            });
 }
 

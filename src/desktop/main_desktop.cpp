@@ -18,6 +18,8 @@ void MainDesktop(TextConsole& c) {
   DrawApplicationsIcon(c);
   ShowArrivalTime(c);
   const std::string command = CommandPrompt(c);
+  // The fourth and the seventh rule both open Games: "g" there, once left,
+  // opens it a second time. Intended; the tests pin it.
   RunRules(c, command,
            {
                {'f', FileMenu},

@@ -47,15 +47,15 @@ void SoundConfig(TextConsole& c) {
   const std::string command = CommandPrompt(c);
   RunRules(c, command,
            {
-               {'s', OkNoticeB},
-               {'p', OkNoticeA},
+               {'s', SoundChosenNotice},
+               {'p', SoundChosenNotice},
            });
 }
 
 void VideoConfig(TextConsole& c) {
   ConfigBox(c, "Config Nuvo");
   Draw(c, {
-              Line(8, 13, kLightGrey, "SICII graphics"),
+              Line(8, 13, kLightGrey, "SICII graphics"),  // "ASICII": misspelt on purpose
               Line(8, 12, kYellow, "A"),
               Line(9, 12, kYellow, "V"),
               Line(9, 13, kLightGrey, "GA graphics"),
@@ -69,7 +69,6 @@ void VideoConfig(TextConsole& c) {
 }
 
 void VgaError(TextConsole& c) { Notice(c, "ERROR!", 11, "VGA IS NOT SUPPORTED IN THIS DEMO!"); }
-void OkNoticeA(TextConsole& c) { Notice(c, "OK!", 13, "OK!"); }
-void OkNoticeB(TextConsole& c) { Notice(c, "OK!", 13, "OK!"); }
+void SoundChosenNotice(TextConsole& c) { Notice(c, "OK!", 13, "OK!"); }
 
 }  // namespace nuvo

@@ -24,7 +24,7 @@ void ConfigWindow(TextConsole& c);
 void SoundConfig(TextConsole& c);
 void VideoConfig(TextConsole& c);
 void VgaError(TextConsole& c);
-void OkNoticeA(TextConsole& c);
-void OkNoticeB(TextConsole& c);
+// The notice after either sound choice: both choices get the same "OK!".
+void SoundChosenNotice(TextConsole& c);
 
 }  // namespace nuvo

@@ -54,6 +54,48 @@ void SingleInputDialog(TextConsole& c, const SingleInput& dialog) {
   PauseThenDesktop(c);
 }
 
+struct TwoInputs {
+  std::string_view title;
+  int width;
+  int opening;      // the dark opening of the two field rows
+  int rightBlocks;  // the blocks right of it
+  int lowerRows;    // body rows under the field rows
+  std::string_view labels[2];  // yellow texts at rows 7 and 9, column 7
+  std::string_view prompts[2];
+  int outcomeRow;
+  std::string_view outcome;
+};
+
+constexpr TwoInputs kNewDirectory{"New", 50, 28, 12, 1, {"Directory?", ""}, {"Name", "Directory"},
+                                  8, "FILE NOT FOUND"};
+// "Origanal" is misspelt on purpose, as the fixtures pin it.
+constexpr TwoInputs kChange{"Change", 54, 31, 13, 3, {"New Name?", "STATUS:"},
+                            {"Origanal Directory name", "New Name"}, 9, "Directory changed!"};
+
+// A box with two field rows at rows 6 and 7; a name is read at each, in
+// yellow, and the outcome goes to column 18 of its row.
+void TwoInputDialog(TextConsole& c, const TwoInputs& dialog) {
+  const int lastLower = 7 + dialog.lowerRows;
+  Draw(c, {
+              Line(4, 5, kGreen, Blocks(dialog.width)),
+              Line(4, 24, kYellow, std::string(dialog.title)),
+              Line(5, 5, kDarkGrey, BlocksThenShade(dialog.width)),
+              Lines(6, 7, 5, kDarkGrey, FieldRow(10, dialog.opening, dialog.rightBlocks)),
+              Lines(8, lastLower, 5, kDarkGrey, BlocksThenShade(dialog.width)),
+              Line(lastLower + 1, 6, kDarkGrey, Shades(dialog.width)),
+          });
+  for (int i = 0; i < 2; ++i) {
+    if (!dialog.labels[i].empty()) Draw(c, Line(7 + 2 * i, 7, kYellow, std::string(dialog.labels[i])));
+  }
+  for (int i = 0; i < 2; ++i) {
+    c.MoveCursor(6 + i, 7);
+    c.SetColour(kYellow);
+    c.ReadLine(dialog.prompts[i]);  // read and dropped
+  }
+  Draw(c, Line(dialog.outcomeRow, 18, kYellow, std::string(dialog.outcome)));
+  PauseThenDesktop(c);
+}
+
 }  // namespace
 
 void FindDialog(TextConsole& c) { SingleInputDialog(c, kFind); }
@@ -62,44 +104,7 @@ void RenameDialog(TextConsole& c) { SingleInputDialog(c, kRename); }
 void QuickLoadDialog(TextConsole& c) { SingleInputDialog(c, kQuickLoad); }
 void SaveAsDialog(TextConsole& c) { SingleInputDialog(c, kSaveAs); }
 
-void NewDirectoryDialog(TextConsole& c) {
-  Draw(c, {
-              Line(4, 5, kGreen, Blocks(50)),
-              Line(4, 24, kYellow, "New"),
-              Line(5, 5, kDarkGrey, BlocksThenShade(50)),
-              Lines(6, 7, 5, kDarkGrey, FieldRow(10, 28, 12)),
-              Line(8, 5, kDarkGrey, BlocksThenShade(50)),
-              Line(9, 6, kDarkGrey, Shades(50)),
-              Line(7, 7, kYellow, "Directory?"),
-          });
-  c.MoveCursor(6, 7);
-  c.SetColour(kYellow);
-  c.ReadLine("Name");
-  c.MoveCursor(7, 7);
-  c.SetColour(kYellow);
-  c.ReadLine("Directory");
-  Draw(c, Line(8, 18, kYellow, "FILE NOT FOUND"));
-  PauseThenDesktop(c);
-}
-
-void ChangeDirectory(TextConsole& c) {
-  Draw(c, {
-              Line(4, 5, kGreen, Blocks(54)),
-              Line(4, 24, kYellow, "Change"),
-              Line(5, 5, kDarkGrey, BlocksThenShade(54)),
-              Lines(6, 7, 5, kDarkGrey, FieldRow(10, 31, 13)),
-              Lines(8, 10, 5, kDarkGrey, BlocksThenShade(54)),
-              Line(11, 6, kDarkGrey, Shades(54)),
-              Line(7, 7, kYellow, "New Name?"),
-              Line(9, 7, kYellow, "STATUS:"),
-          });
-  c.MoveCursor(6, 7);
-  c.SetColour(kYellow);
-  c.ReadLine("Origanal Directory name");
-  c.MoveCursor(7, 7);  // colour 14 stays in effect
-  c.ReadLine("New Name");
-  Draw(c, Line(9, 18, kYellow, "Directory changed!"));
-  PauseThenDesktop(c);
-}
+void NewDirectoryDialog(TextConsole& c) { TwoInputDialog(c, kNewDirectory); }
+void ChangeDirectory(TextConsole& c) { TwoInputDialog(c, kChange); }
 
 }  // namespace nuvo

@@ -18,7 +18,7 @@ void AboutBox(TextConsole& c) {
   Window(c, 5, 5, 40, 12, "About Tolbarn Inc. Nuvo", 14);
   Draw(c, {
               Line(7, 8, kYellow, "Tolbarn Inc. Nuvo is an operating"),
-              Line(8, 8, kYellow, "system for PC's. It's is easy to use"),
+              Line(8, 8, kYellow, "system for PC's. It's is easy to use"),  // the slips are intended
               Line(9, 8, kYellow, "fun and good for the whole family!"),
               Line(12, 27, kYellow, "B to go back."),
           });
@@ -77,7 +77,7 @@ void DisplayWindow(TextConsole& c) {
               Lines(8, 10, 10, kDarkGrey, BlocksThenShade(54)),
               Line(11, 11, kDarkGrey, Shades(54)),
               Line(8, 22, kYellow, "Standard:"),
-              Line(8, 33, kYellow, "ASICII Display"),
+              Line(8, 33, kYellow, "ASICII Display"),  // misspelt on purpose
               Line(10, 34, kYellow, "B to go back"),
           });
   GoBackRule(c);

@@ -17,7 +17,7 @@ TEST(Solitaire, TheGamesWindowOpensTheTableBeforeTheDeal) {
   Journey j;
   OpenBoard(j);
   EXPECT_EQ(j.run(), std::nullopt);
-  EXPECT_SCREEN(j.screen(), "solitaire-board-b");
+  EXPECT_SCREEN(j.screen(), "solitaire-table");
 }
 
 TEST(Solitaire, LOpensTheGameMenuAndDealDrawsThePiles) {
@@ -27,7 +27,7 @@ TEST(Solitaire, LOpensTheGameMenuAndDealDrawsThePiles) {
   j.backend.type("l\r").check([&](const ScreenState& s) { menu = s; }).type("d\r");
   EXPECT_EQ(j.run(), std::nullopt);
   EXPECT_SCREEN(menu, "solitaire-menu");
-  EXPECT_SCREEN(j.screen(), "solitaire-board-a");
+  EXPECT_SCREEN(j.screen(), "solitaire-dealt");
 }
 
 TEST(Solitaire, DealingAgainDrawsTheSameTable) {
@@ -35,7 +35,7 @@ TEST(Solitaire, DealingAgainDrawsTheSameTable) {
   OpenBoard(j);
   j.backend.type("L\r").type("D\r").type("l\r").type("d\r");
   EXPECT_EQ(j.run(), std::nullopt);
-  EXPECT_SCREEN(j.screen(), "solitaire-board-a");
+  EXPECT_SCREEN(j.screen(), "solitaire-dealt");
 }
 
 TEST(Solitaire, FOpensTheDesktopFileMenuOverEitherTable) {
