@@ -206,7 +206,7 @@ TEST(PtyColourQuery, AnAnsweredQueryRedrawsInTheColoursTheTerminalHas) {
   }
 }
 
-TEST(PtyColourQuery, SentWithTheFirstFrameAndAnUnansweredOneKeepsTheTerminfoColours) {
+TEST(PtyColourQuery, SentWithTheFirstFrameAndAnAnswerOfEightChangesNothing) {
   SpawnOptions o = Options("xterm", kUtf8);
   o.answerColours = 8;  // the query is answered, with what terminfo says
   std::string error;
