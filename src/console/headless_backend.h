@@ -30,7 +30,7 @@ class HeadlessBackend final : public Backend {
   HeadlessBackend& ctrlBreak();
   // Time passes with no key.
   HeadlessBackend& advance(Micros duration);
-  HeadlessBackend& advanceMs(long ms) { return advance(Micros{ms * 1000}); }
+  HeadlessBackend& advanceMs(long long ms) { return advance(Micros{ms * 1000}); }
   // Runs at the next wait, with the picture presented last.
   HeadlessBackend& check(Check check);
 

@@ -20,8 +20,8 @@ constexpr Backend::Micros kReportDelay{250'000};
 
 // The PC timer: 1193182 Hz divided by 65536, about 18.2 ticks a second.
 Backend::Micros PauseLength(int seconds) {
-  const long ticks = 18L * seconds + std::lround(seconds / 5.0);
-  return Backend::Micros{ticks * 65536L * 1'000'000L / 1'193'182L};
+  const long long ticks = 18LL * seconds + std::llround(seconds / 5.0);
+  return Backend::Micros{ticks * 65536LL * 1'000'000LL / 1'193'182LL};
 }
 
 bool IsWordChar(char ch) {
