@@ -1,0 +1,34 @@
+// What the web page provides to the program (web/library.js). The program
+// runs as WebAssembly; these are its imports.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+// Waits until a key arrives, `timeoutMs` passes (never when negative) or the
+// page is shown again after being hidden. The page suspends the program
+// here and lets the browser run.
+int nuvo_host_wait(double timeoutMs);
+
+// The picture is `width` x `height` pixels from now on (a mode change).
+void nuvo_host_mode(int width, int height);
+
+// Copies the rectangle (x, y, w, h) of the RGBA picture at `pixels` (rows of
+// `width` pixels) onto the screen; `layer` 0 is the picture, 1 the half of
+// the blink in which blinking glyphs are hidden (clear where nothing blinks).
+void nuvo_host_draw(int layer, const std::uint32_t* pixels, int width, int x, int y, int w, int h);
+
+// Shows the blinking cursor: the `w` x `h` RGBA cell at `pixels` with the
+// cursor drawn, standing at pixel (x, y); hides it when `pixels` is null.
+void nuvo_host_cursor(const std::uint32_t* pixels, int x, int y, int w, int h);
+
+void nuvo_host_beep();
+
+// Milliseconds on a steady clock.
+double nuvo_host_now();
+
+// The local date and time: year, month, day, hour, minute, second, hundredths.
+void nuvo_host_clock(int* fields);
+
+}

@@ -1,0 +1,20 @@
+// The imports of the program (src/console/web/web_host.h), handed on to the
+// page (web/page.js), which set Module.nuvoPage before the program started.
+mergeInto(LibraryManager.library, {
+  nuvo_host_wait: function (timeoutMs) { return Module.nuvoPage.wait(timeoutMs); },
+  nuvo_host_mode: function (width, height) { Module.nuvoPage.mode(width, height); },
+  nuvo_host_draw: function (layer, pixels, width, x, y, w, h) {
+    Module.nuvoPage.draw(layer, HEAPU8.buffer, pixels, width, x, y, w, h);
+  },
+  nuvo_host_cursor: function (pixels, x, y, w, h) {
+    Module.nuvoPage.cursor(pixels ? HEAPU8.buffer : null, pixels, x, y, w, h);
+  },
+  nuvo_host_beep: function () { Module.nuvoPage.beep(); },
+  nuvo_host_now: function () { return performance.now(); },
+  nuvo_host_clock: function (fields) {
+    var d = new Date();
+    var values = [d.getFullYear(), d.getMonth() + 1, d.getDate(), d.getHours(), d.getMinutes(), d.getSeconds(),
+                  Math.floor(d.getMilliseconds() / 10)];
+    for (var i = 0; i < 7; i++) HEAP32[(fields >> 2) + i] = values[i];
+  },
+});

@@ -1,0 +1,51 @@
+// Nuvo on a web page: the top-level sequence on the web back end. The page
+// (web/page.js) calls nuvo_run once for every run and hands every keyboard
+// event to nuvo_key while the program waits.
+#include <algorithm>
+#include <memory>
+#include <string_view>
+
+#include "console/reports.h"
+#include "console/vga/vga_font.h"
+#include "console/web/web_backend.h"
+#include "desktop/desktop.h"
+
+namespace {
+
+nuvo::WebBackend* running = nullptr;
+
+// The page writes a key's KeyboardEvent.code and .key here, each ended by a NUL.
+char keyText[256];
+
+}  // namespace
+
+extern "C" {
+
+char* nuvo_key_buffer() { return keyText; }
+
+// flags: 1 Shift, 2 Ctrl, 4 Alt, 8 AltGr, 16 a repeat. Returns 1 when the
+// browser must not act on the key, plus 2 when the program has input waiting.
+int nuvo_key(int down, int flags) {
+  if (running == nullptr) return 0;
+  keyText[sizeof keyText - 1] = '\0';
+  const std::string_view code{keyText};
+  const std::string_view key{keyText + std::min(code.size() + 1, sizeof keyText - 1)};
+  const nuvo::KeyModifiers mods{(flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0, (flags & 8) != 0};
+  const bool handled = down != 0 ? running->keyDown(code, key, mods, (flags & 16) != 0) : running->keyUp(code, key);
+  return (handled ? 1 : 0) | (running->inputWaiting() ? 2 : 0);
+}
+
+void nuvo_keyboard_lost() {
+  if (running != nullptr) running->keyboardLost();
+}
+
+// One whole run of the program; its exit status.
+int nuvo_run() {
+  auto backend = std::make_unique<nuvo::WebBackend>(nuvo::kVgaFont);
+  running = backend.get();
+  nuvo::TextConsole console(*backend);
+  const int status = nuvo::RunWithReports(console, [&] { nuvo::TopLevelSequence(console); });
+  running = nullptr;
+  return status;
+}
+}
