@@ -5,7 +5,8 @@
 //
 //   screenshot SCENE OUT.png
 //
-// Scenes: splash, desktop, file-menu, clock, solitaire-dealt.
+// Scenes: splash, desktop, file-menu, clock, solitaire-dealt, desktop-heart,
+// out-of-stack.
 //
 // The 80 x 30 screens come out at 640 x 480 (8 x 16 cells). The start-up
 // notice is drawn in the 80 x 25 start-up text mode and comes out at
@@ -27,6 +28,7 @@
 #include "console/text_console.h"
 #include "console/vga/vga_picture.h"
 #include "desktop/desktop.h"
+#include "screens/activation.h"
 
 namespace {
 
@@ -77,7 +79,16 @@ struct Scene {
   std::function<void(HeadlessBackend&)> script;
 };
 
-const std::array<Scene, 5> kScenes{{
+// The chain of activations at its cap: each "i" then "l" (Options, Reload)
+// adds two activations to the two of the first desktop, and the "i" after
+// 2047 of them finds no room.
+void FillTheChain(HeadlessBackend& b) {
+  b.modifier();
+  for (int i = 0; i < (nuvo::kMaxActivations - 2) / 2; ++i) b.type("i\rl\r");
+  b.type("i\r");
+}
+
+const std::array<Scene, 7> kScenes{{
     {"splash", "the start-up notice, waiting for a key", [](HeadlessBackend&) {}},
     {"desktop", "the desktop at its prompt (Shift ended the notice)", [](HeadlessBackend& b) { b.modifier(); }},
     {"file-menu", "the File drop-down over the desktop (\"f\")", [](HeadlessBackend& b) { b.type("f\r"); }},
@@ -85,6 +96,9 @@ const std::array<Scene, 5> kScenes{{
      [](HeadlessBackend& b) { b.modifier().type("a\r").type("c\r").advanceMs(1500); }},
     {"solitaire-dealt", "the dealt solitaire board (\"g\", \"o\", then \"l\", \"d\")",
      [](HeadlessBackend& b) { b.modifier().type("g\r").type("o\r").type("l\r").type("d\r"); }},
+    {"desktop-heart", "the desktop with Alt+3 typed at its prompt (code 3, a heart)",
+     [](HeadlessBackend& b) { b.modifier().press(nuvo::Key::AltCode(3)); }},
+    {"out-of-stack", "the report at the cap of the chain of activations", FillTheChain},
 }};
 
 ScreenState Capture(const Scene& scene) {

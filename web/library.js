@@ -3,8 +3,8 @@
 mergeInto(LibraryManager.library, {
   nuvo_host_wait: function (timeoutMs) { return Module.nuvoPage.wait(timeoutMs); },
   nuvo_host_mode: function (width, height) { Module.nuvoPage.mode(width, height); },
-  nuvo_host_draw: function (layer, pixels, width, x, y, w, h) {
-    Module.nuvoPage.draw(layer, HEAPU8.buffer, pixels, width, x, y, w, h);
+  nuvo_host_draw: function (layer, pixels, x, y, w, h) {
+    Module.nuvoPage.draw(layer, HEAPU8.buffer, pixels, x, y, w, h);
   },
   nuvo_host_cursor: function (pixels, x, y, w, h) {
     Module.nuvoPage.cursor(pixels ? HEAPU8.buffer : null, pixels, x, y, w, h);

@@ -15,10 +15,13 @@
   const end = document.getElementById('end');
   const statusLine = document.getElementById('status');
   const again = document.getElementById('again');
+  const screenContext = screen.getContext('2d', { willReadFrequently: true });
+  const blinkContext = blink.getContext('2d');
 
   // What a test can read: counts of what the page did.
   const stats = window.nuvoStats = {
-    runs: 0, status: null, ended: false, draws: 0, lastDraw: 0, firstDraw: 0, waits: 0, beeps: 0, cursorShows: 0,
+    runs: 0, status: null, ended: false, draws: 0, frames: 0, lastDraw: 0, firstWait: 0, waits: 0, idle: false,
+    beeps: 0, cursor: null,
   };
 
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.Suspending !== 'function' ||
@@ -64,7 +67,7 @@
         c.width = width;
         c.height = height;
       }
-      blink.getContext('2d').clearRect(0, 0, width, height);
+      blinkContext.clearRect(0, 0, width, height);
       // The card's blink rates: the cursor every 16 frames, blinking text every
       // 32; the text mode runs at 70 frames a second, mode 12 at 60.
       const hz = height === 480 ? 60 : 70;
@@ -72,16 +75,18 @@
       frame.style.setProperty('--blink', (32000 / hz) + 'ms');
       layout();
     },
-    draw(layer, buffer, pixels, width, x, y, w, h) {
-      const data = new ImageData(new Uint8ClampedArray(buffer, pixels, width * picture.height * 4), width, picture.height);
-      (layer === 0 ? screen : blink).getContext('2d').putImageData(data, 0, 0, x, y, w, h);
+    draw(layer, buffer, pixels, x, y, w, h) {
+      const data = new ImageData(new Uint8ClampedArray(buffer, pixels, w * h * 4), w, h);
+      (layer === 0 ? screenContext : blinkContext).putImageData(data, x, y);
+      const now = performance.now();
+      if (now - stats.lastDraw > 2) stats.frames++;  // the rows of one picture come together
       stats.draws++;
-      stats.lastDraw = performance.now();
-      if (!stats.firstDraw) stats.firstDraw = stats.lastDraw;
+      stats.lastDraw = now;
     },
     cursor(buffer, pixels, x, y, w, h) {
       if (!buffer) {
         cursor.style.display = 'none';
+        stats.cursor = null;
         return;
       }
       cursor.width = w;
@@ -91,10 +96,12 @@
         left: (100 * x / picture.width) + '%', top: (100 * y / picture.height) + '%',
         width: (100 * w / picture.width) + '%', height: (100 * h / picture.height) + '%', display: 'block',
       });
-      stats.cursorShows++;
+      stats.cursor = { x, y, w, h };
     },
     wait(timeoutMs) {
       stats.waits++;
+      if (!stats.firstWait) stats.firstWait = performance.now();
+      stats.idle = timeoutMs < 0;
       return new Promise((resolve) => {
         pending = { resolve, timer: timeoutMs >= 0 ? setTimeout(wake, timeoutMs) : null };
       });
@@ -118,6 +125,7 @@
     if (!pending) return;
     const { resolve, timer } = pending;
     pending = null;
+    stats.idle = false;
     if (timer !== null) clearTimeout(timer);
     resolve(0);
   }
@@ -182,6 +190,7 @@
 
   function start() {
     end.style.display = 'none';
+    stats.firstWait = 0;
     stats.ended = false;
     stats.status = null;
     stats.runs++;
@@ -201,9 +210,10 @@
   function finished(status) {
     module = null;
     pending = null;
+    stats.cursor = null;
     cursor.style.display = 'none';
-    blink.getContext('2d').clearRect(0, 0, blink.width, blink.height);
-    screen.getContext('2d').clearRect(0, 0, screen.width, screen.height);
+    blinkContext.clearRect(0, 0, blink.width, blink.height);
+    screenContext.clearRect(0, 0, screen.width, screen.height);
     stats.status = status;
     stats.ended = true;
     statusLine.textContent = 'Nuvo ended with exit status ' + status + '.';

@@ -9,8 +9,10 @@ namespace nuvo {
 struct Key {
   std::uint8_t code = 0;  // 1..255 for an ordinary key, 0 for an extended key
   std::uint8_t scan = 0;  // scan code of an extended key
+  bool altCode = false;   // typed as its number with Alt held: always the character, even 3 or 13
 
   static constexpr Key Char(std::uint8_t c) { return Key{c, 0}; }
+  static constexpr Key AltCode(std::uint8_t c) { return Key{c, 0, true}; }
   static constexpr Key Extended(std::uint8_t s) { return Key{0, s}; }
   constexpr bool extended() const { return code == 0; }
   friend constexpr bool operator==(Key, Key) = default;

@@ -307,6 +307,16 @@ TEST_F(ReadLineTest, CtrlCAndCtrlBreakEndTheLine) {
   EXPECT_THROW(con.ReadLine(""), BreakCondition);
 }
 
+// A code typed as its number with Alt held is always the character: 3 is a
+// heart, not Ctrl+C; 13 a note, not Enter; 8 is not Backspace.
+TEST_F(ReadLineTest, CodesTypedWithAltAreCharacters) {
+  console.MoveCursor(2, 76);
+  backend.press(Key::AltCode(3)).press(Key::AltCode(13)).press(Key::AltCode(8)).type("\r");
+  EXPECT_EQ(console.ReadLine(""), "\x03\x0D\x08");
+  EXPECT_EQ(console.state().at(2, 78).ch, 3);
+  EXPECT_EQ(console.state().at(2, 80).ch, 8);
+}
+
 TEST_F(ReadLineTest, CtrlBreakWaitsUntilTheBufferIsEmpty) {
   backend.ctrlBreak();
   EXPECT_EQ(console.PollKey(), "");  // noticed, not delivered

@@ -256,7 +256,7 @@ TranslatedKey KeyTranslator::keyUp(std::string_view /*code*/, std::string_view k
   TranslatedKey out;
   if (key != "Alt" || !altHeld_) return out;
   out.handled = true;
-  if (altDigits_ > 0 && altValue_ != 0) out.events.push_back(InputEvent::Pressed(Key::Char(static_cast<std::uint8_t>(altValue_))));
+  if (altDigits_ > 0 && altValue_ != 0) out.events.push_back(InputEvent::Pressed(Key::AltCode(static_cast<std::uint8_t>(altValue_))));
   reset();
   return out;
 }

@@ -113,9 +113,19 @@ void WebBackend::drawCells(const ScreenState& state, bool all) {
     const int x = (first - 1) * cellWidth;
     const int w = (last - first + 1) * cellWidth;
     const int y = (row - 1) * kCellHeight;
-    nuvo_host_draw(0, picture_.data(), width, x, y, w, kCellHeight);
-    if (blinks) nuvo_host_draw(1, blinkOff_.data(), width, x, y, w, kCellHeight);
+    sendSpan(0, picture_, width, x, y, w);
+    if (blinks) sendSpan(1, blinkOff_, width, x, y, w);
   }
+}
+
+// Hands the page one row of cells, x to x + w, as pixels of its own.
+void WebBackend::sendSpan(int layer, const std::vector<std::uint32_t>& from, int width, int x, int y, int w) {
+  span_.resize(static_cast<std::size_t>(w * kCellHeight));
+  for (int line = 0; line < kCellHeight; ++line) {
+    const auto at = from.begin() + static_cast<std::ptrdiff_t>((y + line) * width + x);
+    std::copy(at, at + w, span_.begin() + static_cast<std::ptrdiff_t>(line * w));
+  }
+  nuvo_host_draw(layer, span_.data(), x, y, w, kCellHeight);
 }
 
 void WebBackend::showCursor(const ScreenState& state) {

@@ -35,6 +35,7 @@ class WebBackend final : public Backend {
   void take(const TranslatedKey& translated);
   void drawCells(const ScreenState& state, bool all);
   void showCursor(const ScreenState& state);
+  void sendSpan(int layer, const std::vector<std::uint32_t>& from, int width, int x, int y, int w);
 
   const VgaFont& font_;
   KeyTranslator keys_;
@@ -43,6 +44,7 @@ class WebBackend final : public Backend {
   ScreenState drawn_;                     // what the screen shows now
   std::vector<std::uint32_t> picture_;    // RGBA, the picture
   std::vector<std::uint32_t> blinkOff_;   // RGBA, blinking cells with their glyphs hidden; clear elsewhere
+  std::vector<std::uint32_t> span_;       // the pixels handed to the page
   std::vector<std::uint8_t> cell_;        // one cell in palette indices
   std::vector<std::uint32_t> cursorCell_;  // the cursor's cell, RGBA
   struct CursorShown {

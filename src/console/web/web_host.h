@@ -14,10 +14,10 @@ int nuvo_host_wait(double timeoutMs);
 // The picture is `width` x `height` pixels from now on (a mode change).
 void nuvo_host_mode(int width, int height);
 
-// Copies the rectangle (x, y, w, h) of the RGBA picture at `pixels` (rows of
-// `width` pixels) onto the screen; `layer` 0 is the picture, 1 the half of
-// the blink in which blinking glyphs are hidden (clear where nothing blinks).
-void nuvo_host_draw(int layer, const std::uint32_t* pixels, int width, int x, int y, int w, int h);
+// Puts the `w` x `h` RGBA pixels at `pixels` onto the screen at (x, y);
+// `layer` 0 is the picture, 1 the half of the blink in which blinking glyphs
+// are hidden (clear where nothing blinks).
+void nuvo_host_draw(int layer, const std::uint32_t* pixels, int x, int y, int w, int h);
 
 // Shows the blinking cursor: the `w` x `h` RGBA cell at `pixels` with the
 // cursor drawn, standing at pixel (x, y); hides it when `pixels` is null.

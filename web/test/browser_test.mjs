@@ -1,0 +1,273 @@
+// The web page in a real browser (Debian's Chromium through playwright-core):
+// the journeys a person takes, each picture compared pixel for pixel with
+// the picture tool's PNG of the same scene, and the figures printed beside
+// their goals.
+//
+//   node browser_test.mjs SITE_DIR PICTURES_DIR
+//
+// PICTURES_DIR holds the tool's PNGs of the scenes splash, desktop,
+// desktop-heart and out-of-stack. The test serves SITE_DIR itself on
+// 127.0.0.1 and stops the server at the end; it sets the browser's time zone
+// and clock. Exit status 0 when every check and figure passed.
+import { chromium } from 'playwright-core';
+import { createServer } from 'node:http';
+import { readFileSync } from 'node:fs';
+import { gzipSync } from 'node:zlib';
+import { extname, join, normalize } from 'node:path';
+import { readPng } from './png.mjs';
+
+const [siteDir, picturesDir] = process.argv.slice(2);
+if (!siteDir || !picturesDir) {
+  console.error('usage: node browser_test.mjs SITE_DIR PICTURES_DIR');
+  process.exit(2);
+}
+const browserPath = process.env.NUVO_CHROMIUM || '/usr/bin/chromium';
+
+// --- checks and figures -----------------------------------------------------------
+const failures = [];
+const figures = [];
+function check(what, ok, detail = '') {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${detail ? ': ' + detail : ''}`);
+  if (!ok) failures.push(what);
+}
+function figure(what, measured, unit, goal, atMost = true) {
+  const ok = atMost ? measured <= goal : measured >= goal;
+  figures.push({ what, measured, unit, goal, ok, atMost });
+  if (!ok) failures.push(what);
+}
+
+// --- a static server, as any web host would be: no special headers --------------
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const server = createServer((request, response) => {
+  const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)).replace(/^\/+/, '');
+  const file = join(siteDir, path === '' ? 'index.html' : path);
+  try {
+    const body = readFileSync(file);
+    response.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream' });
+    response.end(body);
+  } catch {
+    response.writeHead(404);
+    response.end();
+  }
+});
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const url = `http://127.0.0.1:${server.address().port}/`;
+
+// Counts every timer and animation-frame callback the page runs.
+function countCallbacks() {
+  const counts = window.__callbacks = { ran: 0 };
+  for (const name of ['setTimeout', 'setInterval', 'requestAnimationFrame']) {
+    const original = window[name];
+    window[name] = function (callback, ...rest) {
+      return original.call(window, function (...args) { counts.ran++; return callback.apply(this, args); }, ...rest);
+    };
+  }
+}
+
+const picture = (name) => readPng(readFileSync(join(picturesDir, name + '.png')));
+
+// What the page shows: the picture canvas with the cursor's cell over it.
+async function shown(page) {
+  const data = await page.evaluate(() => {
+    const screen = document.getElementById('screen');
+    const pixels = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height);
+    const c = window.nuvoStats.cursor;
+    if (c) {
+      const cell = document.getElementById('cursor').getContext('2d').getImageData(0, 0, c.w, c.h);
+      for (let y = 0; y < c.h; y++) {
+        for (let x = 0; x < c.w * 4; x++) pixels.data[((c.y + y) * screen.width + c.x) * 4 + x] = cell.data[y * c.w * 4 + x];
+      }
+    }
+    let text = '';
+    for (let i = 0; i < pixels.data.length; i += 1) text += String.fromCharCode(pixels.data[i]);
+    return { width: screen.width, height: screen.height, pixels: btoa(text) };
+  });
+  return { width: data.width, height: data.height, rgba: Buffer.from(data.pixels, 'base64') };
+}
+
+async function same(page, name, what) {
+  const want = picture(name);
+  const got = await shown(page);
+  let differ = 0;
+  let first = '';
+  if (got.width === want.width && got.height === want.height) {
+    for (let i = 0; i < want.rgba.length; i += 4) {
+      if (got.rgba[i] !== want.rgba[i] || got.rgba[i + 1] !== want.rgba[i + 1] || got.rgba[i + 2] !== want.rgba[i + 2]) {
+        if (!differ++) first = ` (the first at x ${(i / 4) % got.width}, y ${Math.floor(i / 4 / got.width)})`;
+      }
+    }
+  }
+  check(`${what}: the canvas is the picture tool's ${name}.png`,
+        got.width === want.width && got.height === want.height && differ === 0,
+        `${got.width} x ${got.height}, ${differ} pixels differ${first}`);
+}
+
+const idle = (page) => page.waitForFunction(() => window.nuvoStats.idle, null, { timeout: 20000 });
+const stats = (page) => page.evaluate(() => ({ ...window.nuvoStats }));
+async function type(page, text) {
+  for (const ch of text) await page.keyboard.press({ '\r': 'Enter', '\b': 'Backspace' }[ch] || ch);
+  await idle(page);
+}
+
+// Keys dispatched straight into the page, for the thousands of the deep chain.
+async function dispatch(page, text) {
+  await page.evaluate((keys) => {
+    for (const ch of keys) {
+      const init = ch === '\r' ? { key: 'Enter', code: 'Enter' } : { key: ch, code: 'Key' + ch.toUpperCase() };
+      document.dispatchEvent(new KeyboardEvent('keydown', init));
+      document.dispatchEvent(new KeyboardEvent('keyup', init));
+    }
+  }, text);
+}
+
+const browser = await chromium.launch({ executablePath: browserPath });
+try {
+  // The picture tool's scenes are at 13:45:07 on 9 May 2024, local time.
+  const context = await browser.newContext({ timezoneId: 'America/New_York', viewport: { width: 1280, height: 800 } });
+  const page = await context.newPage();
+  page.on('pageerror', (e) => check('no error on the page', false, e.message));
+  await page.addInitScript(countCallbacks);
+  await page.clock.setFixedTime(new Date('2024-05-09T13:45:07-04:00'));
+
+  // --- start-up notice, then a lone Shift to the desktop ---------------------------
+  await page.goto(url);
+  await idle(page);
+  const start = await stats(page);
+  figure('splash visible after navigation', start.firstWait, 'ms', 150);
+  check('the canvas has the focus', await page.evaluate(() => document.activeElement.id === 'screen'));
+  await same(page, 'splash', 'start-up notice');
+  await page.keyboard.press('Shift');
+  await idle(page);
+  await same(page, 'desktop', 'a lone Shift ended the notice and buffered nothing');
+
+  // --- key to redrawn canvas -------------------------------------------------------------
+  await page.evaluate(() => document.addEventListener('keydown', () => { window.__keyAt = performance.now(); }, true));
+  const delays = [];
+  for (const key of ['x', 'Backspace', 'y', 'Backspace', 'z', 'Backspace']) {
+    await page.keyboard.press(key);
+    await idle(page);
+    delays.push(await page.evaluate(() => window.nuvoStats.lastDraw - window.__keyAt));
+  }
+  figure('key to redrawn canvas, slowest of 6', Math.max(...delays), 'ms', 16);
+
+  // --- Alt+3 on release ------------------------------------------------------------------
+  await page.keyboard.down('Alt');
+  await page.keyboard.press('Digit3');
+  await page.waitForTimeout(50);
+  check('Alt+3: nothing entered while Alt is held', (await stats(page)).cursor.x === 77 * 8);
+  await page.keyboard.up('Alt');
+  await idle(page);
+  await same(page, 'desktop-heart', 'Alt+3 released entered the heart');
+  await type(page, '\b');
+
+  // --- Applications, Clock, Alt+1, back ----------------------------------------------
+  await type(page, 'a\r');
+  await page.keyboard.press('c');
+  await page.keyboard.press('Enter');
+  await page.waitForTimeout(300);
+  check('the Clock runs (no prompt waiting)', !(await stats(page)).idle);
+  await page.keyboard.down('Alt');
+  await page.keyboard.press('Digit1');
+  await page.keyboard.up('Alt');
+  await idle(page);
+  await type(page, 'b\r');
+  await same(page, 'desktop', 'Clock left with Alt+1, then b: the desktop again');
+
+  // --- a 2-second notice ---------------------------------------------------------------------
+  await type(page, 'f\r');
+  await type(page, 'f\r');
+  await type(page, 'x');
+  await page.evaluate(() => { window.__enterAt = 0; document.addEventListener('keydown', (e) => { if (e.key === 'Enter') window.__enterAt = performance.now(); }, true); });
+  await page.keyboard.press('Enter');
+  await idle(page);
+  const notice = await page.evaluate(() => window.nuvoStats.lastDraw - window.__enterAt);
+  figure('"FILE NOT FOUND" shown for (36 ticks = 1977 ms)', Math.abs(notice - 1977.4), 'ms off', 60);
+  await same(page, 'desktop', 'after the notice, a new desktop');
+
+  // --- the break report ends the first run; the button starts another ------------
+  await page.keyboard.press('Control+c');
+  await idle(page);
+  await page.waitForTimeout(300);
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => window.nuvoStats.ended);
+  check('Ctrl+C: the break report, then status 0', (await stats(page)).status === 0);
+  check('the end line gives the status', (await page.textContent('#status')).includes('status 0'));
+  const blank = await shown(page);
+  check('the screen is blank after the end', blank.rgba.every((v, i) => i % 4 === 3 || v === 0));
+  await page.click('#again');
+  await idle(page);
+  check('"Start again" started a second run without a reload', (await stats(page)).runs === 2);
+  await same(page, 'splash', 'the second run');
+  await page.keyboard.press('Shift');
+  await idle(page);
+
+  // --- the deep chain to its cap -------------------------------------------------------
+  const chainStart = Date.now();
+  for (let done = 0; done < 2047;) {
+    const pairs = Math.min(400, 2047 - done);
+    await dispatch(page, 'i\rl\r'.repeat(pairs));
+    await idle(page);
+    done += pairs;
+  }
+  await dispatch(page, 'i\r');
+  await idle(page);
+  await same(page, 'out-of-stack', `4096 activations, then the report (${Date.now() - chainStart} ms)`);
+  await page.keyboard.press('k');
+  await page.waitForFunction(() => window.nuvoStats.ended);
+  const ended = await stats(page);
+  check('the report ends the run with status 255', ended.status === 255, String(ended.status));
+  check('the end line gives the status 255', (await page.textContent('#status')).includes('status 255'));
+
+  // --- Enter starts again; Enter alone at the first desktop ends normally -----------
+  await page.keyboard.press('Enter');
+  await idle(page);
+  check('Enter started a third run', (await stats(page)).runs === 3);
+  await page.keyboard.press('Shift');
+  await idle(page);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => window.nuvoStats.ended);
+  check('Enter alone at the first desktop ends with status 0', (await stats(page)).status === 0);
+  await context.close();
+
+  // --- idle at a prompt, and the running Clock, in real time (no clock of the test's) ---------
+  const live = await browser.newContext({ timezoneId: 'Europe/Berlin' });
+  const clockPage = await live.newPage();
+  await clockPage.addInitScript(countCallbacks);
+  await clockPage.goto(url);
+  await idle(clockPage);
+  await clockPage.keyboard.press('Shift');
+  await idle(clockPage);
+
+  // --- idle at a prompt: nothing runs ------------------------------------------------
+  const before = await clockPage.evaluate(() => [window.__callbacks.ran, window.nuvoStats.draws]);
+  await clockPage.waitForTimeout(1500);
+  const after = await clockPage.evaluate(() => [window.__callbacks.ran, window.nuvoStats.draws]);
+  figure('idle at a prompt: timer and frame callbacks in 1.5 s', after[0] - before[0], '', 0);
+  check('idle at a prompt: nothing drawn', after[1] === before[1]);
+
+  await type(clockPage, 'a\r');
+  await clockPage.keyboard.press('c');
+  await clockPage.keyboard.press('Enter');
+  await clockPage.waitForTimeout(1200);
+  const f0 = (await stats(clockPage)).frames;
+  await clockPage.waitForTimeout(4000);
+  const perSecond = ((await stats(clockPage)).frames - f0) / 4;
+  figure('Clock: redraws a second', Math.abs(perSecond - 1), 'off 1/s', 0.26);
+  const hour = await clockPage.evaluate(() => new Date().getHours());
+  check('the browser clock is in the time zone the test set', hour === Number(new Date().toLocaleString('en-GB', { timeZone: 'Europe/Berlin', hour: '2-digit' })));
+  await live.close();
+} finally {
+  await browser.close();
+  server.close();
+}
+
+// --- size ----------------------------------------------------------------------------
+const gz = (name) => gzipSync(readFileSync(join(siteDir, name)), { level: 9 }).length;
+figure('.wasm + scripts, gzipped', (gz('nuvo.wasm') + gz('nuvo.js') + gz('page.js')) / 1024, 'KB', 80);
+
+console.log('\nfigure                                                measured        goal');
+for (const f of figures) {
+  console.log(`${f.ok ? ' ' : '!'} ${f.what.padEnd(50)} ${f.measured.toFixed(2).padStart(9)} ${f.unit.padEnd(7)} ${f.atMost ? '<=' : '>='} ${f.goal}`);
+}
+console.log(failures.length ? `\n${failures.length} failed: ${failures.join('; ')}` : '\nevery check and figure passed');
+process.exit(failures.length ? 1 : 0);
