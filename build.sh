@@ -49,7 +49,8 @@ fi
 # The web page: the program as WebAssembly, in build-web/site/.
 if [[ $what == web || $what == serve ]]; then
   export NODE_PATH=/usr/share/nodejs  # emcc's own modules, when the Node on the path is not Debian's
-  emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  # shellcheck disable=SC2086 # NUVO_CMAKE_ARGS holds several words
+  emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release ${NUVO_CMAKE_ARGS:-} >/dev/null
   cmake --build build-web
   if [[ $what == serve ]]; then
     echo "Nuvo is at http://127.0.0.1:8000/ (Ctrl+C stops the server)"

@@ -12,40 +12,43 @@
 
 namespace {
 
-nuvo::WebBackend* running = nullptr;
+nuvo::WebBackend* g_running = nullptr;
 
 // The page writes a key's KeyboardEvent.code and .key here, each ended by a NUL.
-char keyText[256];
+char g_keyText[256];
 
 }  // namespace
 
+// The page calls these by their C names.
+// NOLINTBEGIN(readability-identifier-naming)
 extern "C" {
 
-char* nuvo_key_buffer() { return keyText; }
+char* nuvo_key_buffer() { return g_keyText; }
 
 // flags: 1 Shift, 2 Ctrl, 4 Alt, 8 AltGr, 16 a repeat. Returns 1 when the
 // browser must not act on the key, plus 2 when the program has input waiting.
 int nuvo_key(int down, int flags) {
-  if (running == nullptr) return 0;
-  keyText[sizeof keyText - 1] = '\0';
-  const std::string_view code{keyText};
-  const std::string_view key{keyText + std::min(code.size() + 1, sizeof keyText - 1)};
+  if (g_running == nullptr) return 0;
+  g_keyText[sizeof g_keyText - 1] = '\0';
+  const std::string_view code{g_keyText};
+  const std::string_view key{g_keyText + std::min(code.size() + 1, sizeof g_keyText - 1)};
   const nuvo::KeyModifiers mods{(flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0, (flags & 8) != 0};
-  const bool handled = down != 0 ? running->keyDown(code, key, mods, (flags & 16) != 0) : running->keyUp(code, key);
-  return (handled ? 1 : 0) | (running->inputWaiting() ? 2 : 0);
+  const bool handled = down != 0 ? g_running->keyDown(code, key, mods, (flags & 16) != 0) : g_running->keyUp(code, key);
+  return (handled ? 1 : 0) | (g_running->inputWaiting() ? 2 : 0);
 }
 
 void nuvo_keyboard_lost() {
-  if (running != nullptr) running->keyboardLost();
+  if (g_running != nullptr) g_running->keyboardLost();
 }
 
 // One whole run of the program; its exit status.
 int nuvo_run() {
   auto backend = std::make_unique<nuvo::WebBackend>(nuvo::kVgaFont);
-  running = backend.get();
+  g_running = backend.get();
   nuvo::TextConsole console(*backend);
   const int status = nuvo::RunWithReports(console, [&] { nuvo::TopLevelSequence(console); });
-  running = nullptr;
+  g_running = nullptr;
   return status;
 }
 }
+// NOLINTEND(readability-identifier-naming)

@@ -49,9 +49,9 @@ std::optional<InputEvent> WebBackend::waitInput(std::optional<Micros> timeout) {
 
 void WebBackend::beep() { nuvo_host_beep(); }
 
-Backend::Micros WebBackend::monotonic() { return Micros{std::llround(nuvo_host_now() * 1000.0)}; }
+Backend::Micros WebBackend::monotonic() const { return Micros{std::llround(nuvo_host_now() * 1000.0)}; }
 
-WallClock WebBackend::wallClock() {
+WallClock WebBackend::wallClock() const {
   int f[7] = {};
   nuvo_host_clock(f);
   return WallClock{f[0], f[1], f[2], f[3], f[4], f[5], f[6]};

@@ -28,8 +28,8 @@ class WebBackend final : public Backend {
   std::optional<InputEvent> waitInput(std::optional<Micros> timeout) override;
   void beep() override;
   bool enterMode12() override { return true; }
-  Micros monotonic() override;
-  WallClock wallClock() override;
+  Micros monotonic() const override;
+  WallClock wallClock() const override;
 
  private:
   void take(const TranslatedKey& translated);

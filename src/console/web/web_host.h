@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+// NOLINTBEGIN(readability-identifier-naming): the page provides them by these names
 extern "C" {
 
 // Waits until a key arrives, `timeoutMs` passes (never when negative) or the
@@ -32,3 +33,4 @@ double nuvo_host_now();
 void nuvo_host_clock(int* fields);
 
 }
+// NOLINTEND(readability-identifier-naming)
