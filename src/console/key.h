@@ -95,6 +95,29 @@ constexpr std::uint8_t kAltDown = 160;
 constexpr std::uint8_t kAltPageDown = 161;
 constexpr std::uint8_t kAltInsert = 162;
 constexpr std::uint8_t kAltDelete = 163;
+// Keys a PC keyboard reports that only a keyboard with Alt released and
+// pressed can give (the web page's): Alt with the rest of the main block and
+// the keypad, the keypad's centre key, Ctrl+Tab.
+constexpr std::uint8_t kAltEsc = 1;
+constexpr std::uint8_t kAltRightBracket = 27;
+constexpr std::uint8_t kAltSemicolon = 39;
+constexpr std::uint8_t kAltQuote = 40;
+constexpr std::uint8_t kAltBackquote = 41;
+constexpr std::uint8_t kAltBackslash = 43;
+constexpr std::uint8_t kAltComma = 51;
+constexpr std::uint8_t kAltPeriod = 52;
+constexpr std::uint8_t kAltSlash = 53;
+constexpr std::uint8_t kAltPadStar = 55;
+constexpr std::uint8_t kAltPadMinus = 74;
+constexpr std::uint8_t kPadCentre = 76;
+constexpr std::uint8_t kAltPadPlus = 78;
+constexpr std::uint8_t kAltMinus = 130;
+constexpr std::uint8_t kAltEquals = 131;
+constexpr std::uint8_t kCtrlPadCentre = 143;
+constexpr std::uint8_t kCtrlTab = 148;
+constexpr std::uint8_t kAltPadSlash = 164;
+constexpr std::uint8_t kAltTab = 165;
+constexpr std::uint8_t kAltPadEnter = 166;
 
 // F1..F10 with the given first code (kF1, kShiftF1, kCtrlF1, kAltF1): n is 1..10.
 constexpr std::uint8_t FunctionKey(std::uint8_t first, int n) { return static_cast<std::uint8_t>(first + n - 1); }

@@ -20,36 +20,62 @@ struct ExtendedKey {
   std::uint8_t alt;
 };
 
+constexpr std::uint8_t kNone = 0;
+
 constexpr std::array<ExtendedKey, 23> kExtendedKeys{{
-    {"F1", 59, 84, 94, 104},       {"F2", 60, 85, 95, 105},       {"F3", 61, 86, 96, 106},
-    {"F4", 62, 87, 97, 107},       {"F5", 63, 88, 98, 108},       {"F6", 64, 89, 99, 109},
-    {"F7", 65, 90, 100, 110},      {"F8", 66, 91, 101, 111},      {"F9", 67, 92, 102, 112},
-    {"F10", 68, 93, 103, 113},     {"F11", 133, 135, 137, 139},   {"F12", 134, 136, 138, 140},
-    {"Home", 71, 71, 119, 151},    {"ArrowUp", 72, 72, 141, 152}, {"PageUp", 73, 73, 132, 153},
-    {"ArrowLeft", 75, 75, 115, 155}, {"Clear", 76, 76, 143, 0},   {"ArrowRight", 77, 77, 116, 157},
-    {"End", 79, 79, 117, 159},     {"ArrowDown", 80, 80, 145, 160}, {"PageDown", 81, 81, 118, 161},
-    {"Insert", 82, 82, 146, 162},  {"Delete", 83, 83, 147, 163},
+    {"F1", scan::kF1, scan::kShiftF1, scan::kCtrlF1, scan::kAltF1},
+    {"F2", scan::FunctionKey(scan::kF1, 2), scan::FunctionKey(scan::kShiftF1, 2), scan::FunctionKey(scan::kCtrlF1, 2),
+     scan::FunctionKey(scan::kAltF1, 2)},
+    {"F3", scan::FunctionKey(scan::kF1, 3), scan::FunctionKey(scan::kShiftF1, 3), scan::FunctionKey(scan::kCtrlF1, 3),
+     scan::FunctionKey(scan::kAltF1, 3)},
+    {"F4", scan::FunctionKey(scan::kF1, 4), scan::FunctionKey(scan::kShiftF1, 4), scan::FunctionKey(scan::kCtrlF1, 4),
+     scan::FunctionKey(scan::kAltF1, 4)},
+    {"F5", scan::FunctionKey(scan::kF1, 5), scan::FunctionKey(scan::kShiftF1, 5), scan::FunctionKey(scan::kCtrlF1, 5),
+     scan::FunctionKey(scan::kAltF1, 5)},
+    {"F6", scan::FunctionKey(scan::kF1, 6), scan::FunctionKey(scan::kShiftF1, 6), scan::FunctionKey(scan::kCtrlF1, 6),
+     scan::FunctionKey(scan::kAltF1, 6)},
+    {"F7", scan::FunctionKey(scan::kF1, 7), scan::FunctionKey(scan::kShiftF1, 7), scan::FunctionKey(scan::kCtrlF1, 7),
+     scan::FunctionKey(scan::kAltF1, 7)},
+    {"F8", scan::FunctionKey(scan::kF1, 8), scan::FunctionKey(scan::kShiftF1, 8), scan::FunctionKey(scan::kCtrlF1, 8),
+     scan::FunctionKey(scan::kAltF1, 8)},
+    {"F9", scan::FunctionKey(scan::kF1, 9), scan::FunctionKey(scan::kShiftF1, 9), scan::FunctionKey(scan::kCtrlF1, 9),
+     scan::FunctionKey(scan::kAltF1, 9)},
+    {"F10", scan::kF10, scan::FunctionKey(scan::kShiftF1, 10), scan::FunctionKey(scan::kCtrlF1, 10),
+     scan::FunctionKey(scan::kAltF1, 10)},
+    {"F11", scan::kF11, scan::kShiftF11, scan::kCtrlF11, scan::kAltF11},
+    {"F12", scan::kF12, scan::kShiftF12, scan::kCtrlF12, scan::kAltF12},
+    {"Home", scan::kHome, scan::kHome, scan::kCtrlHome, scan::kAltHome},
+    {"ArrowUp", scan::kUp, scan::kUp, scan::kCtrlUp, scan::kAltUp},
+    {"PageUp", scan::kPageUp, scan::kPageUp, scan::kCtrlPageUp, scan::kAltPageUp},
+    {"ArrowLeft", scan::kLeft, scan::kLeft, scan::kCtrlLeft, scan::kAltLeft},
+    {"Clear", scan::kPadCentre, scan::kPadCentre, scan::kCtrlPadCentre, kNone},
+    {"ArrowRight", scan::kRight, scan::kRight, scan::kCtrlRight, scan::kAltRight},
+    {"End", scan::kEnd, scan::kEnd, scan::kCtrlEnd, scan::kAltEnd},
+    {"ArrowDown", scan::kDown, scan::kDown, scan::kCtrlDown, scan::kAltDown},
+    {"PageDown", scan::kPageDown, scan::kPageDown, scan::kCtrlPageDown, scan::kAltPageDown},
+    {"Insert", scan::kInsert, scan::kInsert, scan::kCtrlInsert, scan::kAltInsert},
+    {"Delete", scan::kDelete, scan::kDelete, scan::kCtrlDelete, scan::kAltDelete},
 }};
 
-// Alt with a key of the main block: the key's scan code (by its place on the
-// keyboard, whatever the layout prints on it).
+// Alt with a key of the main block or the keypad: its scan code, by its place
+// on the keyboard, whatever the layout prints on it. Letters go by
+// scan::AltLetter.
 struct AltKey {
   std::string_view code;
   std::uint8_t scan;
 };
 
-constexpr std::array<AltKey, 51> kAltKeys{{
-    {"KeyQ", 16},        {"KeyW", 17},         {"KeyE", 18},      {"KeyR", 19},        {"KeyT", 20},
-    {"KeyY", 21},        {"KeyU", 22},         {"KeyI", 23},      {"KeyO", 24},        {"KeyP", 25},
-    {"BracketLeft", 26}, {"BracketRight", 27}, {"KeyA", 30},      {"KeyS", 31},        {"KeyD", 32},
-    {"KeyF", 33},        {"KeyG", 34},         {"KeyH", 35},      {"KeyJ", 36},        {"KeyK", 37},
-    {"KeyL", 38},        {"Semicolon", 39},    {"Quote", 40},     {"Backquote", 41},   {"Backslash", 43},
-    {"KeyZ", 44},        {"KeyX", 45},         {"KeyC", 46},      {"KeyV", 47},        {"KeyB", 48},
-    {"KeyN", 49},        {"KeyM", 50},         {"Comma", 51},     {"Period", 52},      {"Slash", 53},
-    {"Minus", 130},      {"Equal", 131},       {"Backspace", 14}, {"Enter", 28},       {"Escape", 1},
-    {"Tab", 165},        {"NumpadEnter", 166}, {"NumpadDivide", 164}, {"NumpadMultiply", 55},
-    {"NumpadSubtract", 74}, {"NumpadAdd", 78}, {"IntlBackslash", 86}, {"Space", 57}, {"F11", 139},
-    {"F12", 140},        {"Delete", 163},
+constexpr std::array<AltKey, 20> kAltKeys{{
+    {"BracketLeft", scan::kAltLeftBracket}, {"BracketRight", scan::kAltRightBracket},
+    {"Semicolon", scan::kAltSemicolon},     {"Quote", scan::kAltQuote},
+    {"Backquote", scan::kAltBackquote},     {"Backslash", scan::kAltBackslash},
+    {"Comma", scan::kAltComma},             {"Period", scan::kAltPeriod},
+    {"Slash", scan::kAltSlash},             {"Minus", scan::kAltMinus},
+    {"Equal", scan::kAltEquals},            {"Backspace", scan::kAltBackspace},
+    {"Enter", scan::kAltEnter},             {"Escape", scan::kAltEsc},
+    {"Tab", scan::kAltTab},                 {"NumpadEnter", scan::kAltPadEnter},
+    {"NumpadDivide", scan::kAltPadSlash},   {"NumpadMultiply", scan::kAltPadStar},
+    {"NumpadSubtract", scan::kAltPadMinus}, {"NumpadAdd", scan::kAltPadPlus},
 }};
 
 // Ctrl with a key that gives a control code, by its place on the keyboard.
@@ -64,7 +90,7 @@ constexpr std::array<CtrlKey, 6> kCtrlKeys{{
     {"BracketRight", Key::Char(29)},
     {"Digit6", Key::Char(30)},
     {"Minus", Key::Char(31)},
-    {"Digit2", Key::Extended(3)},
+    {"Digit2", Key::Extended(scan::kCtrlAt)},
 }};
 
 constexpr std::array<std::string_view, 14> kModifierKeys{
@@ -193,6 +219,10 @@ TranslatedKey KeyTranslator::keyDown(std::string_view code, std::string_view key
         return out;
       }
     }
+    if (code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z') {
+      Add(out, Key::Extended(scan::AltLetter(code[3])));
+      return out;
+    }
     for (const AltKey& a : kAltKeys) {
       if (a.code == code) {
         Add(out, Key::Extended(a.scan));
@@ -213,7 +243,9 @@ TranslatedKey KeyTranslator::keyDown(std::string_view code, std::string_view key
     return out;
   }
   if (key == "Tab") {
-    Add(out, mods.ctrl ? Key::Extended(148) : mods.shift ? Key::Extended(15) : Key::Char(code::kTab));
+    Add(out, mods.ctrl    ? Key::Extended(scan::kCtrlTab)
+             : mods.shift ? Key::Extended(scan::kShiftTab)
+                          : Key::Char(code::kTab));
     return out;
   }
   if (key == "Backspace") {
@@ -241,7 +273,7 @@ TranslatedKey KeyTranslator::keyDown(std::string_view code, std::string_view key
         return out;
       }
     }
-    if (code.size() == 4 && code.substr(0, 3) == "Key") {
+    if (code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z') {
       Add(out, Key::Char(static_cast<std::uint8_t>(code[3] - 'A' + 1)));
       return out;
     }

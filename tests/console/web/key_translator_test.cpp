@@ -100,6 +100,9 @@ TEST(KeyTranslator, OneKeyPress) {
       {"KeyF", "f", kAlt, "x33"},
       {"KeyM", "m", kAlt, "x50"},
       {"ArrowUp", "ArrowUp", kAlt, "x152"},
+      {"Minus", "-", kAlt, "x130"},
+      {"Enter", "Enter", kAlt, "x28"},
+      {"Tab", "Tab", kCtrl, "x148"},
       // Ctrl+Break, and Ctrl+C as a terminal gives it.
       {"Pause", "Pause", kCtrl, "break"},
       {"Pause", "Cancel", kCtrl, "break"},
