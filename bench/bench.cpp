@@ -51,17 +51,8 @@ void Report(std::string name, double value, std::string unit, double bound, std:
 
 using Snapshot = std::vector<CellInfo>;
 
-Snapshot Take(const PtyProcess& p) {
-  Snapshot s;
-  for (int r = 1; r <= p.rows(); ++r) {
-    for (int c = 1; c <= p.cols(); ++c) s.push_back(p.cell(r, c));
-  }
-  return s;
-}
-
-bool SameColour(const nuvo::pty::Colour& a, const nuvo::pty::Colour& b) {
-  return a.kind == b.kind && a.index == b.index && a.rgb == b.rgb;
-}
+Snapshot Take(const PtyProcess& p) { return nuvo::pty::ScreenCells(p); }
+using nuvo::pty::SameColour;
 
 // The shortest SGR that sets one colour.
 std::size_t SgrLength(const nuvo::pty::Colour& c, bool fg) {

@@ -307,6 +307,41 @@ termios PtyProcess::modes() const {
   return t;
 }
 
+std::vector<CellInfo> ScreenCells(const PtyProcess& p) {
+  std::vector<CellInfo> cells;
+  for (int row = 1; row <= p.rows(); ++row) {
+    for (int col = 1; col <= p.cols(); ++col) cells.push_back(p.cell(row, col));
+  }
+  return cells;
+}
+
+bool SameColour(const Colour& a, const Colour& b) { return a.kind == b.kind && a.index == b.index && a.rgb == b.rgb; }
+
+bool SameCell(const CellInfo& a, const CellInfo& b) {
+  return a.text == b.text && SameColour(a.bg, b.bg) && (a.text == " " || SameColour(a.fg, b.fg));
+}
+
+bool AnyRowHas(const PtyProcess& p, std::string_view text) {
+  for (int row = 1; row <= p.rows(); ++row) {
+    if (p.rowText(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+bool LastSgrIsReset(const std::string& out) {
+  std::size_t at = out.size();
+  while ((at = out.rfind("\x1b[", at == 0 ? 0 : at - 1)) != std::string::npos) {
+    std::size_t end = at + 2;
+    while (end < out.size() && ((out[end] >= '0' && out[end] <= '9') || out[end] == ';' || out[end] == ':')) ++end;
+    if (end < out.size() && out[end] == 'm') {
+      const std::string params = out.substr(at + 2, end - at - 2);
+      return params.empty() || params == "0";
+    }
+    if (at == 0) break;
+  }
+  return true;  // no colour was ever set
+}
+
 bool ScreenIsEmpty(const PtyProcess& p) {
   for (int row = 1; row <= p.rows(); ++row) {
     for (int col = 1; col <= p.cols(); ++col) {

@@ -148,4 +148,20 @@ bool ScreenIsEmpty(const PtyProcess& p);
 // matters (flags, control characters, speeds).
 bool SameModes(const termios& a, const termios& b);
 
+// Every cell of the screen, row by row.
+std::vector<CellInfo> ScreenCells(const PtyProcess& p);
+
+// The same colour, said the same way.
+bool SameColour(const Colour& a, const Colour& b);
+
+// The same to the eye: a blank's foreground shows nothing.
+bool SameCell(const CellInfo& a, const CellInfo& b);
+
+// True when some row of the screen holds `text`.
+bool AnyRowHas(const PtyProcess& p, std::string_view text);
+
+// True when the last SGR sequence in `out` is a reset (or none was ever
+// sent): whatever is written after it has the terminal's own colours.
+bool LastSgrIsReset(const std::string& out);
+
 }  // namespace nuvo::pty

@@ -18,29 +18,6 @@
 namespace nuvo::pty {
 namespace {
 
-bool AnyRowHas(const PtyProcess& p, std::string_view text) {
-  for (int row = 1; row <= p.rows(); ++row) {
-    if (p.rowText(row).find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
-// The last SGR sequence written is a reset: whatever is written after us has
-// the terminal's own colours.
-bool LastSgrIsReset(const std::string& out) {
-  std::size_t at = out.size();
-  while ((at = out.rfind("\x1b[", at == 0 ? 0 : at - 1)) != std::string::npos) {
-    std::size_t end = at + 2;
-    while (end < out.size() && ((out[end] >= '0' && out[end] <= '9') || out[end] == ';' || out[end] == ':')) ++end;
-    if (end < out.size() && out[end] == 'm') {
-      const std::string params = out.substr(at + 2, end - at - 2);
-      return params.empty() || params == "0";
-    }
-    if (at == 0) break;
-  }
-  return true;  // no colour was ever set
-}
-
 // What a handed-back terminal looks like.
 bool TerminalIsClean(const PtyProcess& p) {
   return ScreenIsEmpty(p) && p.cursorVisible() && p.cursorRow() == 1 && p.cursorCol() == 1 &&
@@ -168,23 +145,7 @@ struct Snapshot {
   bool cursorVisible = false;
 };
 
-Snapshot Take(const PtyProcess& p) {
-  Snapshot s;
-  for (int row = 1; row <= p.rows(); ++row) {
-    for (int col = 1; col <= p.cols(); ++col) s.cells.push_back(p.cell(row, col));
-  }
-  s.cursorRow = p.cursorRow();
-  s.cursorCol = p.cursorCol();
-  s.cursorVisible = p.cursorVisible();
-  return s;
-}
-
-// The same to the eye: a blank's foreground shows nothing.
-bool SameCell(const CellInfo& a, const CellInfo& b) {
-  const bool sameBg = a.bg.kind == b.bg.kind && a.bg.index == b.bg.index && a.bg.rgb == b.bg.rgb;
-  const bool sameFg = a.fg.kind == b.fg.kind && a.fg.index == b.fg.index && a.fg.rgb == b.fg.rgb;
-  return a.text == b.text && sameBg && (a.text == " " || sameFg);
-}
+Snapshot Take(const PtyProcess& p) { return Snapshot{ScreenCells(p), p.cursorRow(), p.cursorCol(), p.cursorVisible()}; }
 
 // A stop takes effect only for a job of a shell (in the pseudo-terminal's own
 // session the process group is orphaned and the kernel drops the stop), so

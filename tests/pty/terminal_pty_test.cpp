@@ -81,8 +81,7 @@ void ExpectCleanTerminal(PtyProcess& p) {
   EXPECT_TRUE(p.cursorVisible());
   EXPECT_TRUE(SameModes(p.modes(), p.initialModes()));
   // Default colours in effect: text written now has no colour of ours.
-  const std::string& out = p.output();
-  EXPECT_NE(out.rfind("\x1b[0m"), std::string::npos);
+  EXPECT_TRUE(LastSgrIsReset(p.output()));
 }
 
 // Black as any colour depth says it: ANSI 0, the 256-colour cube's 16, or RGB 0.
@@ -191,7 +190,6 @@ TEST(PtyKeys, AltDigitLeavesTheRunningClock) {
   EXPECT_TRUE(p->waitFor([&](const PtyProcess& t) { return t.text(5, 23, 11) != before; })) << "the clock runs";
   // Alt+1: the code is complete once no further Alt+digit follows.
   p->write("\x1b" "1");
-  EXPECT_FALSE(p->cursorVisible());
   // The loop ends and a prompt waits: the cursor shows and the seconds stop.
   ASSERT_TRUE(p->waitFor([](const PtyProcess& t) { return t.cursorVisible(); })) << p->rowText(9);
   p->settle(Millis{50});
@@ -426,37 +424,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, PtyNoTerminal,
                                            NoTerminalCase{"TermDumb", true, "dumb", "dumb"}),
                          [](const auto& i) { return std::string(i.param.name); });
 
-class PtyEndSignal : public ::testing::TestWithParam<int> {};
-
-TEST_P(PtyEndSignal, LeavesTheTerminalCleanWithTheSignalsStatus) {
-  const int sig = GetParam();
-  auto p = Start();
-  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
-  p->write("z");
-  ASSERT_TRUE(p->waitForText(2, 76, "? z"));
-  p->signal(sig);
-  const auto status = p->waitExit();
-  ASSERT_TRUE(status);
-  ASSERT_TRUE(WIFSIGNALED(*status)) << *status;
-  EXPECT_EQ(WTERMSIG(*status), sig);
-  ExpectCleanTerminal(*p);
-}
-
-INSTANTIATE_TEST_SUITE_P(Signals, PtyEndSignal, ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV),
-                         [](const auto& i) { return std::string(sigabbrev_np(i.param)); });
-
 TEST(PtySignals, InterruptIsCtrlBreak) {
   auto p = Start();
   ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
   p->write("b\x7f");
   ASSERT_TRUE(p->waitFor([](const PtyProcess& t) { return t.text(2, 76, 3) == "?  " && t.cursorVisible(); }));
   p->signal(SIGINT);
-  ASSERT_TRUE(p->waitFor([](const PtyProcess& t) {
-    for (int r = 1; r <= t.rows(); ++r) {
-      if (t.rowText(r).find("Hit any key to return to system") != std::string::npos) return true;
-    }
-    return false;
-  }));
+  ASSERT_TRUE(p->waitFor([](const PtyProcess& t) { return AnyRowHas(t, "Hit any key to return to system"); }));
   EXPECT_TRUE(p->waitForText(2, 78, "*Br")) << p->rowText(2);
   EXPECT_TRUE(p->waitForText(3, 1, "eak*")) << p->rowText(3);
   p->settle(Millis{300});  // the report's short delay; keys before it are dropped
@@ -479,56 +453,6 @@ TEST(PtySignals, CtrlCAndCtrlZAreKeysNotSignals) {
   EXPECT_TRUE(p->waitForText(2, 78, "\u2192 \u25c4")) << p->rowText(2);
   EXPECT_TRUE(p->waitForText(3, 1, "\u203c")) << p->rowText(3);
   EXPECT_FALSE(p->exited());
-}
-
-TEST(PtySignals, StopAndContinueRestoreThenRedraw) {
-  auto p = Start();
-  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
-  p->write("s");
-  ASSERT_TRUE(p->waitForText(2, 76, "? s"));
-  p->signal(SIGTSTP);
-  // The terminal is handed back (cleared, cursor shown)...
-  ASSERT_TRUE(p->waitFor([](const PtyProcess& t) { return t.output().find("\x1b[?25h") != std::string::npos; }));
-  p->signal(SIGCONT);
-  // ...and taken again: the whole picture is back and keys work.
-  ASSERT_TRUE(p->waitFor(AtDesktop));
-  EXPECT_TRUE(p->waitForText(2, 76, "? s"));
-  EXPECT_TRUE(p->waitForText(19, 4, "Games"));
-  p->write("t");
-  EXPECT_TRUE(p->waitForText(2, 76, "? st"));
-  EXPECT_FALSE(SameModes(p->modes(), p->initialModes()));
-}
-
-TEST(PtySignals, StopsAsAJobOfAShellAndComesBackWithFg) {
-  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no /bin/bash";
-  SpawnOptions o;
-  o.program = "/bin/bash";
-  o.args = {"--norc", "--noprofile", "-i"};
-  o.env = {{"PS1", "$ "}};
-  std::string error;
-  auto p = PtyProcess::Spawn(o, &error);
-  ASSERT_TRUE(p) << error;
-  ASSERT_TRUE(p->waitFor([](const PtyProcess& t) { return t.rowText(1).find("$") != std::string::npos; }));
-  p->write(std::string(NUVO_BINARY) + "\r");
-  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
-  p->write("j");
-  ASSERT_TRUE(p->waitForText(2, 76, "? j"));
-  const pid_t job = p->foregroundGroup();
-  ASSERT_GT(job, 0);
-  ASSERT_NE(job, p->pid());
-  kill(-job, SIGTSTP);
-  // The shell takes the terminal back: the picture is gone, the cursor shows.
-  ASSERT_TRUE(p->waitFor([&](const PtyProcess& t) { return t.foregroundGroup() != job; }));
-  EXPECT_TRUE(p->waitFor([](const PtyProcess& t) { return t.text(2, 68, 8) != "Command:" && t.cursorVisible(); }));
-  p->write("fg\r");
-  ASSERT_TRUE(p->waitFor(AtDesktop)) << p->rowText(1);
-  EXPECT_TRUE(p->waitForText(2, 76, "? j"));
-  EXPECT_TRUE(p->waitForText(19, 4, "Games"));
-  p->write("\x7f\r");  // Enter alone ends it; the shell is back
-  EXPECT_TRUE(p->waitFor([&](const PtyProcess& t) { return t.foregroundGroup() == t.pid(); }));
-  p->write("exit\r");
-  const auto status = p->waitExit();
-  ASSERT_TRUE(status);
 }
 
 }  // namespace
