@@ -4,6 +4,21 @@
 #include "screens/draw.h"
 
 namespace nuvo {
+namespace {
+
+// A desktop icon: a light cyan top over two white rows with a shade cell, a
+// shade row, and under it the label, grey with its first letter in white.
+void DrawIcon(TextConsole& c, int col, int labelCol, std::string_view label) {
+  Draw(c, {
+              Line(15, col, kLightCyan, Blocks(7)),
+              Lines(16, 17, col, kWhite, BlocksThenShade(7)),
+              Line(18, col + 1, kWhite, Shades(7)),
+              Line(19, labelCol + 1, kLightGrey, std::string(label.substr(1))),
+              Line(19, labelCol, kWhite, std::string(label.substr(0, 1))),
+          });
+}
+
+}  // namespace
 
 void MainDesktop(TextConsole& c) {
   c.ClearScreen();
@@ -41,15 +56,7 @@ void DrawDesktop(TextConsole& c) {
           });
 }
 
-void DrawGamesIcon(TextConsole& c) {
-  Draw(c, {
-              Line(15, 3, kLightCyan, Blocks(7)),
-              Lines(16, 17, 3, kWhite, BlocksThenShade(7)),
-              Line(18, 4, kWhite, Shades(7)),
-              Line(19, 5, kLightGrey, "ames"),
-              Line(19, 4, kWhite, "G"),
-          });
-}
+void DrawGamesIcon(TextConsole& c) { DrawIcon(c, 3, 4, "Games"); }
 
 void DrawMenuBar(TextConsole& c) {
   Draw(c, {
@@ -63,24 +70,8 @@ void DrawMenuBar(TextConsole& c) {
           });
 }
 
-void DrawMainIcon(TextConsole& c) {
-  Draw(c, {
-              Line(15, 25, kLightCyan, Blocks(7)),
-              Lines(16, 17, 25, kWhite, BlocksThenShade(7)),
-              Line(18, 26, kWhite, Shades(7)),
-              Line(19, 27, kLightGrey, "ain"),
-              Line(19, 26, kWhite, "M"),
-          });
-}
+void DrawMainIcon(TextConsole& c) { DrawIcon(c, 25, 26, "Main"); }
 
-void DrawApplicationsIcon(TextConsole& c) {
-  Draw(c, {
-              Line(15, 40, kLightCyan, Blocks(7)),
-              Lines(16, 17, 40, kWhite, BlocksThenShade(7)),
-              Line(18, 41, kWhite, Shades(7)),
-              Line(19, 38, kLightGrey, "pplications"),
-              Line(19, 37, kWhite, "A"),
-          });
-}
+void DrawApplicationsIcon(TextConsole& c) { DrawIcon(c, 40, 37, "Applications"); }
 
 }  // namespace nuvo
