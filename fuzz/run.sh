@@ -14,7 +14,7 @@ seconds=${NUVO_FUZZ_SECONDS:-45}
 build=${NUVO_FUZZ_BUILD_DIR:-build-fuzz}
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(fuzz_key_decoder fuzz_console fuzz_program fuzz_glyphs)
+  targets=(fuzz_key_decoder fuzz_console fuzz_program fuzz_glyphs fuzz_frame_writer)
 fi
 
 generator=()
