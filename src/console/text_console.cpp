@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "console/line_keys.h"
+#include "console/values.h"
 
 namespace nuvo {
 namespace {
@@ -182,11 +183,17 @@ void TextConsole::flushKeys() {
   keys_.clear();
 }
 
+// With nothing typed, returns at once while the picture still changes from
+// one poll to the next; once it stands still, the loop that polls can draw
+// anything new only when a reading of the clock changes, so the poll waits
+// for a key until then.
 std::string TextConsole::PollKey() {
   pumpInput();
   if (keys_.empty()) {
+    const bool standsStill = shownOnce_ && shown_ == state_;
     present();
-    if (auto event = backend_.waitInput(kPollPacing)) accept(*event);
+    const Backend::Micros wait = standsStill ? UntilReadingsChange(backend_.wallClock()) : Backend::Micros{0};
+    if (auto event = backend_.waitInput(wait)) accept(*event);
   }
   if (keys_.empty()) return {};
   const Key key = keys_.front();

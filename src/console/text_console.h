@@ -20,7 +20,6 @@ class TextConsole {
  public:
   static constexpr std::size_t kMaxLine = 255;           // longest line ReadLine takes
   static constexpr std::size_t kKeyBufferSize = 4096;    // type-ahead held before keys beep
-  static constexpr Backend::Micros kPollPacing{10'000};  // PollKey's wait when nothing is typed
 
   explicit TextConsole(Backend& backend);
 

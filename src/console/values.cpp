@@ -111,6 +111,16 @@ std::string DateTextAt(const WallClock& clock) {
 
 std::string DateText(TextConsole& console) { return DateTextAt(console.clock()); }
 
+Backend::Micros UntilReadingsChange(const WallClock& clock) {
+  constexpr int kHalf = 50, kWhole = 100;
+  const bool lastSecondOfDay = clock.hour == 23 && clock.minute == 59 && clock.second == 59;
+  int hundredths = kHalf - clock.hundredths;  // the time text turns at the half second
+  if (clock.hundredths >= kHalf) hundredths = (lastSecondOfDay ? kWhole : kWhole + kHalf) - clock.hundredths;
+  // The reading is cut to hundredths: waiting from its start ends at most a
+  // hundredth after the instant, never before it.
+  return Backend::Micros{static_cast<std::int64_t>(hundredths) * 10'000};
+}
+
 double NumberValue(std::string_view text) {
   text = text.substr(0, std::min<std::size_t>(text.size(), 128));
   std::size_t i = 0;

@@ -19,6 +19,10 @@ std::string TimeTextAt(const WallClock& clock);
 // mm-dd-yyyy.
 std::string DateText(TextConsole& console);
 std::string DateTextAt(const WallClock& clock);
+// How long from `clock` until the time text or the date text can next read
+// differently: the next half second, or midnight in the day's last half
+// second. Never more than a second.
+Backend::Micros UntilReadingsChange(const WallClock& clock);
 
 // The value of the number at the start of the text; 0 when there is none.
 double NumberValue(std::string_view text);

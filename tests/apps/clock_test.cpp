@@ -27,6 +27,25 @@ TEST(Clock, RedrawsTheTimeAndDateInsideItsWindowUntilCodeOne) {
   EXPECT_FALSE(running.cursorVisible);
 }
 
+// The loop rests between changes of the time text, and the seconds turn at
+// the half second, not later.
+TEST(Clock, TheSecondsTurnAtTheHalfSecond) {
+  Journey j;
+  std::string justBefore, atHalf, later;
+  OpenClock(j);
+  j.backend.advanceMs(490)
+      .check([&](const ScreenState& s) { justBefore = RowText(s, 5, 23, 32); })
+      .advanceMs(10)
+      .check([&](const ScreenState& s) { atHalf = RowText(s, 5, 23, 32); })
+      .advanceMs(990)
+      .check([&](const ScreenState& s) { later = RowText(s, 5, 23, 32); })
+      .press(kCodeOne);
+  EXPECT_EQ(j.run(), std::nullopt);
+  EXPECT_EQ(justBefore, "1:45 PM 07");
+  EXPECT_EQ(atHalf, "1:45 PM 08");
+  EXPECT_EQ(later, "1:45 PM 08");
+}
+
 TEST(Clock, KeysTypedWhileItRunsAreLost) {
   Journey j;
   OpenClock(j);

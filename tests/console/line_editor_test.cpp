@@ -318,6 +318,7 @@ TEST_F(ReadLineTest, CodesTypedWithAltAreCharacters) {
 }
 
 TEST_F(ReadLineTest, CtrlBreakWaitsUntilTheBufferIsEmpty) {
+  EXPECT_EQ(console.PollKey(), "");  // the picture is shown: the next poll waits
   backend.ctrlBreak();
   EXPECT_EQ(console.PollKey(), "");  // noticed, not delivered
   backend.typeAhead("x");
