@@ -58,6 +58,7 @@ constexpr KeyBinding kBindings[] = {
 std::span<const KeyBinding> LineEditorBindings() { return kBindings; }
 
 Edit EditFor(Key key) {
+  if (key.altCode) return Edit::kEnterChar;  // the table's keys are never typed as codes
   const auto* found = std::find_if(std::begin(kBindings), std::end(kBindings),
                                    [key](const KeyBinding& b) { return b.key == key; });
   if (found != std::end(kBindings)) return found->edit;

@@ -37,8 +37,9 @@ struct KeyBinding {
 // Every key with an edit of its own, in one table.
 std::span<const KeyBinding> LineEditorBindings();
 
-// The edit of a key: from the table, else kEnterChar for an ordinary key and
-// kBeep for an extended one.
+// The edit of a key: kEnterChar for a code typed with Alt, whatever the code;
+// else from the table, else kEnterChar for an ordinary key and kBeep for an
+// extended one.
 Edit EditFor(Key key);
 
 }  // namespace nuvo

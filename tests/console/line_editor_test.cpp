@@ -311,10 +311,18 @@ TEST_F(ReadLineTest, CtrlCAndCtrlBreakEndTheLine) {
 // heart, not Ctrl+C; 13 a note, not Enter; 8 is not Backspace.
 TEST_F(ReadLineTest, CodesTypedWithAltAreCharacters) {
   console.MoveCursor(2, 76);
-  backend.press(Key::AltCode(3)).press(Key::AltCode(13)).press(Key::AltCode(8)).type("\r");
-  EXPECT_EQ(console.ReadLine(""), "\x03\x0D\x08");
+  backend.press(Key::AltCode(3)).press(Key::AltCode(13)).press(Key::AltCode(8));
+  backend.press(Key::AltCode(27)).press(Key::AltCode(65)).type("\r");
+  EXPECT_EQ(console.ReadLine(""), "\x03\x0D\x08\x1b" "A");
   EXPECT_EQ(console.state().at(2, 78).ch, 3);
   EXPECT_EQ(console.state().at(2, 80).ch, 8);
+  EXPECT_EQ(console.state().at(3, 1).ch, 27);
+  EXPECT_EQ(console.state().at(3, 2).ch, 'A');
+  EXPECT_EQ(backend.beeps(), 0);
+  // PollKey gives the code's one-character text, as for the key that shares it.
+  backend.press(Key::AltCode(1)).press(Key::AltCode(3));
+  EXPECT_EQ(console.PollKey(), std::string(1, '\x01'));
+  EXPECT_EQ(console.PollKey(), std::string(1, '\x03'));
 }
 
 TEST_F(ReadLineTest, CtrlBreakWaitsUntilTheBufferIsEmpty) {

@@ -239,7 +239,7 @@ void KeyDecoder::flushAltCode() {
   if (!altPending_) return;
   altPending_ = false;
   if (altCode_ != 0) {
-    out_.push_back(DecodedInput::Event(InputEvent::Pressed(Key::Char(static_cast<std::uint8_t>(altCode_)))));
+    out_.push_back(DecodedInput::Event(InputEvent::Pressed(Key::AltCode(static_cast<std::uint8_t>(altCode_)))));
   }
   altCode_ = 0;
 }

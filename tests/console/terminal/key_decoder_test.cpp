@@ -24,6 +24,7 @@ std::vector<DecodedInput> DecodeAll(std::string_view bytes, bool utf8 = true, bo
 
 DecodedInput K(Key k) { return DecodedInput::Event(InputEvent::Pressed(k)); }
 DecodedInput C(int c) { return K(Key::Char(static_cast<std::uint8_t>(c))); }
+DecodedInput A(int c) { return K(Key::AltCode(static_cast<std::uint8_t>(c))); }
 DecodedInput X(std::uint8_t s) { return K(Key::Extended(s)); }
 // Function key n of a run (F1.., Shift+F1.., Ctrl+F1..).
 DecodedInput Fn(std::uint8_t first, int n) { return X(scan::FunctionKey(first, n)); }
@@ -35,7 +36,7 @@ std::string Show(const std::vector<DecodedInput>& v) {
     else if (d.type == DecodedInput::Type::kReply) s += "reply" + std::to_string(static_cast<int>(d.reply.kind)) + ":" + std::to_string(d.reply.value) + " ";
     else if (d.event.kind == InputKind::kBreak) s += "break ";
     else if (d.event.key.extended()) s += "x" + std::to_string(d.event.key.scan) + " ";
-    else s += "c" + std::to_string(d.event.key.code) + " ";
+    else s += (d.event.key.altCode ? "alt" : "c") + std::to_string(d.event.key.code) + " ";
   }
   return s;
 }
@@ -99,14 +100,19 @@ const Case kCases[] = {
     {"kitty", "\x1b[57362u", {DecodedInput::Event(InputEvent::Break())}},
     // Alt: letters are extended keys, digits build one character code.
     {"any", "\x1b" "a\x1bQ", {X(scan::kAltA), X(scan::kAltQ)}},
-    {"any", "\x1b" "1", {C(1)}},
-    {"any", "\x1b" "1\x1b" "3\x1b" "0", {C(130)}},
+    {"any", "\x1b" "1", {A(1)}},
+    {"any", "\x1b" "1\x1b" "3\x1b" "0", {A(130)}},
     {"any", "\x1b" "2\x1b" "5\x1b" "6", {}},  // 256 mod 256 is 0: nothing
     {"any", "\x1b" "0", {}},
-    {"any", "\x1b" "6\x1b" "5x", {C(65), C('x')}},
-    {"any", "\x1b" "6\x1b" "5\x1b[A", {C(65), X(scan::kUp)}},
-    {"any", "\x1b" "6\x1b" "5\x1b", {C(65), C(code::kEsc)}},
-    {"any", "\x1b" "9\x1b" "9\x1b" "9", {C(231)}},
+    {"any", "\x1b" "6\x1b" "5x", {A(65), C('x')}},
+    {"any", "\x1b" "6\x1b" "5\x1b[A", {A(65), X(scan::kUp)}},
+    {"any", "\x1b" "6\x1b" "5\x1b", {A(65), C(code::kEsc)}},
+    {"any", "\x1b" "9\x1b" "9\x1b" "9", {A(231)}},
+    // Codes that other keys share are still codes typed with Alt: the console enters them.
+    {"any", "\x1b" "3", {A(3)}},
+    {"any", "\x1b" "1\x1b" "3", {A(13)}},
+    {"any", "\x1b" "2\x1b" "7", {A(27)}},
+    {"any", "\x1b" "8", {A(8)}},
     // UTF-8: characters code page 437 has become their code, others beep.
     {"utf8", "\xc3\xa9", {C(130)}},
     {"utf8", "\xe2\x96\x88\xe2\x96\x92", {C(219), C(177)}},
@@ -244,7 +250,7 @@ TEST(KeyDecoderTiming, AltCodeIsDeliveredAfterItsPause) {
   ASSERT_TRUE(d.deadline());
   EXPECT_EQ(*d.deadline(), Micros{200'000} + KeyDecoder::kAltCodeDelay);
   d.advance(*d.deadline());
-  EXPECT_EQ(Show({*d.next()}), "c42 ");
+  EXPECT_EQ(Show({*d.next()}), "alt42 ");
   EXPECT_TRUE(d.idle());
 }
 
