@@ -328,6 +328,13 @@ bool AnyRowHas(const PtyProcess& p, std::string_view text) {
   return false;
 }
 
+bool PrivateModeSet(const std::string& out, int mode) {
+  const std::string n = "\x1b[?" + std::to_string(mode);
+  const std::size_t set = out.rfind(n + "h");
+  const std::size_t reset = out.rfind(n + "l");
+  return set != std::string::npos && (reset == std::string::npos || set > reset);
+}
+
 bool LastSgrIsReset(const std::string& out) {
   std::size_t at = out.size();
   while ((at = out.rfind("\x1b[", at == 0 ? 0 : at - 1)) != std::string::npos) {

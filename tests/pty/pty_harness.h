@@ -160,6 +160,10 @@ bool SameCell(const CellInfo& a, const CellInfo& b);
 // True when some row of the screen holds `text`.
 bool AnyRowHas(const PtyProcess& p, std::string_view text);
 
+// True when `out` sets the DEC private mode `mode` ("CSI ? mode h") and does
+// not reset it after.
+bool PrivateModeSet(const std::string& out, int mode);
+
 // True when the last SGR sequence in `out` is a reset (or none was ever
 // sent): whatever is written after it has the terminal's own colours.
 bool LastSgrIsReset(const std::string& out);

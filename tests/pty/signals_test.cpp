@@ -18,17 +18,22 @@
 namespace nuvo::pty {
 namespace {
 
+// xterm still asked to send Alt as an Esc prefix.
+bool AltSendsEscape(const PtyProcess& p) {
+  return PrivateModeSet(p.output(), 1036) || PrivateModeSet(p.output(), 1039);
+}
+
 // What a handed-back terminal looks like.
 bool TerminalIsClean(const PtyProcess& p) {
   return ScreenIsEmpty(p) && p.cursorVisible() && p.cursorRow() == 1 && p.cursorCol() == 1 &&
-         SameModes(p.modes(), p.initialModes()) && LastSgrIsReset(p.output());
+         SameModes(p.modes(), p.initialModes()) && LastSgrIsReset(p.output()) && !AltSendsEscape(p);
 }
 
 std::string Describe(const PtyProcess& p) {
   return "row 1: " + p.rowText(1) + "\nrow 2: " + p.rowText(2) + "\ncursor " + std::to_string(p.cursorRow()) + "," +
          std::to_string(p.cursorCol()) + (p.cursorVisible() ? " shown" : " hidden") +
          (SameModes(p.modes(), p.initialModes()) ? ", modes as found" : ", modes changed") +
-         (LastSgrIsReset(p.output()) ? "" : ", colours left set");
+         (LastSgrIsReset(p.output()) ? "" : ", colours left set") + (AltSendsEscape(p) ? ", Alt left as Esc" : "");
 }
 
 // A moment of the program, and how to get there.
@@ -176,7 +181,7 @@ bool NoPictureLeft(const PtyProcess& p) {
       if (p.cell(row, col).bg.kind != Colour::Kind::kDefault) return false;
     }
   }
-  return p.cursorVisible() && LastSgrIsReset(p.output());
+  return p.cursorVisible() && LastSgrIsReset(p.output()) && !AltSendsEscape(p);
 }
 
 class PtyStopContinue : public ::testing::TestWithParam<int> {};
@@ -238,6 +243,7 @@ TEST_P(PtyStopContinue, StopHandsTheTerminalBackAndContinueRedrawsItAll) {
   EXPECT_TRUE(back) << "after fg: " << lost << "\n" << Describe(*p);
   EXPECT_EQ(p->foregroundGroup(), job);
   EXPECT_FALSE(SameModes(p->modes(), p->initialModes())) << "raw mode again";
+  EXPECT_TRUE(AltSendsEscape(*p)) << "Alt as Esc again";
   kill(-job, SIGTERM);
 }
 

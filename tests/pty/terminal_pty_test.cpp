@@ -177,6 +177,16 @@ TEST(PtyKeys, InsertModeChangesTheCursorShape) {
   EXPECT_TRUE(p->waitFor([&](const PtyProcess& t) { return t.cursorShape() != overwrite; }));
 }
 
+// What a stock xterm (no resources set, UTF-8 locale) sends for Alt held with
+// a digit key: Esc and the digit once the program has asked for that (the Meta
+// or the Alt key sending Esc), else the digit with its eighth bit set, as UTF-8
+// ("\u00b1" for Alt+1).
+std::string XtermAlt(const PtyProcess& p, char digit) {
+  if (PrivateModeSet(p.output(), 1036) || PrivateModeSet(p.output(), 1039)) return std::string("\x1b") + digit;
+  const auto eightBit = static_cast<unsigned char>(digit | 0x80);
+  return {static_cast<char>(0xC0 | (eightBit >> 6)), static_cast<char>(0x80 | (eightBit & 0x3F))};
+}
+
 TEST(PtyKeys, AltDigitLeavesTheRunningClock) {
   auto p = Start();
   ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
@@ -188,8 +198,8 @@ TEST(PtyKeys, AltDigitLeavesTheRunningClock) {
   ASSERT_TRUE(p->waitForText(9, 19, "Hold"));
   const std::string before = p->text(5, 23, 11);
   EXPECT_TRUE(p->waitFor([&](const PtyProcess& t) { return t.text(5, 23, 11) != before; })) << "the clock runs";
-  // Alt+1: the code is complete once no further Alt+digit follows.
-  p->write("\x1b" "1");
+  // Alt+1 in a stock xterm: the code is complete once no further Alt+digit follows.
+  p->write(XtermAlt(*p, '1'));
   // The loop ends and a prompt waits: the cursor shows and the seconds stop.
   ASSERT_TRUE(p->waitFor([](const PtyProcess& t) { return t.cursorVisible(); })) << p->rowText(9);
   p->settle(Millis{50});
@@ -197,6 +207,38 @@ TEST(PtyKeys, AltDigitLeavesTheRunningClock) {
   p->pump(Millis{1200});
   EXPECT_EQ(p->text(5, 23, 11), stopped);
   EXPECT_FALSE(p->exited());
+}
+
+// Each code typed with Alt enters its character, also the codes of Ctrl+C,
+// Enter, Esc and Backspace; only a real Ctrl+C gives the break report. On the
+// way out xterm gets its own Alt back.
+TEST(PtyKeys, AltCodesEnterTheirCharacterInAStockXterm) {
+  auto p = Start();
+  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
+  EXPECT_TRUE(PrivateModeSet(p->output(), 1036) && PrivateModeSet(p->output(), 1039)) << "Alt sends Esc while Nuvo runs";
+  p->write(" ");
+  ASSERT_TRUE(p->waitFor(AtDesktop));
+  p->write("\x7f");
+  ASSERT_TRUE(p->waitFor([](const PtyProcess& t) { return t.text(2, 76, 3) == "?  " && t.cursorVisible(); }));
+  struct Typed {
+    const char* digits;
+    int row, col;
+    const char* shown;
+  };
+  const Typed typed[] = {{"3", 2, 78, "\u2665"}, {"13", 2, 79, "\u266a"}, {"27", 2, 80, "\u2190"},
+                         {"8", 3, 1, "\u25d8"},  {"65", 3, 2, "A"}};
+  for (const Typed& t : typed) {
+    for (const char* d = t.digits; *d != '\0'; ++d) p->write(XtermAlt(*p, *d));
+    EXPECT_TRUE(p->waitForText(t.row, t.col, t.shown)) << "Alt+" << t.digits << ": " << p->rowText(t.row);
+  }
+  EXPECT_FALSE(AnyRowHas(*p, "*Break*"));
+  EXPECT_FALSE(p->exited());
+  p->write("\r");  // a command no rule knows: the program ends
+  const auto status = p->waitExit();
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  ExpectCleanTerminal(*p);
+  EXPECT_FALSE(PrivateModeSet(p->output(), 1036) || PrivateModeSet(p->output(), 1039)) << "xterm's Alt is its own again";
 }
 
 struct DepthCase {

@@ -21,6 +21,17 @@
 namespace nuvo {
 namespace {
 
+// xterm sends Alt+key as one eight-bit character by default ("±" for Alt+1).
+// While the program runs it is asked to send Esc and the key instead (the
+// Meta and the Alt key alike), which the key decoder reads as Alt; the
+// terminal's default is put back on every way out.
+constexpr std::string_view kAltSendsEscape = "\x1b[?1036h\x1b[?1039h";
+constexpr std::string_view kAltSendsEscapeOff = "\x1b[?1036l\x1b[?1039l";
+
+// xterm and the terminals that take its TERM (the private modes above are
+// xterm's own; others that say they are xterm either know them or ignore them).
+bool XtermLike(std::string_view term) { return term.substr(0, 5) == "xterm"; }
+
 constexpr int kIn = STDIN_FILENO;
 constexpr int kOut = STDOUT_FILENO;
 constexpr int kStartUpMinRows = 24;
@@ -80,6 +91,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
   if (b->caps_.clearScreen.empty()) b->caps_.clearScreen = "\x1b[H\x1b[2J";
   if (b->caps_.bellSound.empty()) b->caps_.bellSound = "\a";
 
+  b->altSendsEscape_ = XtermLike(term);
   if (!terminal_signals::Install(kIn, kOut, b->saved_, b->restoreSequence(), &why)) return fail(why);
   b->raw_ = b->saved_;
   b->raw_.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
@@ -99,6 +111,7 @@ TerminalBackend::~TerminalBackend() { finish(); }
 
 std::string TerminalBackend::restoreSequence() const {
   std::string s = "\x1b[0m";
+  if (altSendsEscape_) s += kAltSendsEscapeOff;
   s += caps_.exitAcs;
   s += caps_.clearScreen;
   s += caps_.resetCursor;
@@ -114,9 +127,11 @@ void TerminalBackend::finish() {
   terminal_signals::Uninstall();
 }
 
+// At the start and again after a stop, whose restore undid it all.
 void TerminalBackend::enterRawMode() {
   while (tcsetattr(kIn, TCSADRAIN, &raw_) != 0 && errno == EINTR) {
   }
+  if (altSendsEscape_) writeOut(std::string(kAltSendsEscape));
 }
 
 void TerminalBackend::querySize() {

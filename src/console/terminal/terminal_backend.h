@@ -63,6 +63,7 @@ class TerminalBackend final : public Backend {
   bool latin1_ = false;  // not UTF-8 but ISO 8859-1
   termios saved_{};
   termios raw_{};
+  bool altSendsEscape_ = false;  // xterm asked to send Alt as an Esc prefix
   bool finished_ = true;  // until Open() has taken the terminal over
   int termRows_ = 24;
   int termCols_ = 80;
