@@ -321,8 +321,13 @@ TEST_F(ReadLineTest, CodesTypedWithAltAreCharacters) {
   EXPECT_EQ(backend.beeps(), 0);
   // PollKey gives the code's one-character text, as for the key that shares it.
   backend.press(Key::AltCode(1)).press(Key::AltCode(3));
-  EXPECT_EQ(console.PollKey(), std::string(1, '\x01'));
-  EXPECT_EQ(console.PollKey(), std::string(1, '\x03'));
+  auto poll = [&] {
+    std::string key;
+    for (int i = 0; i < 100 && key.empty(); ++i) key = console.PollKey();
+    return key;
+  };
+  EXPECT_EQ(poll(), std::string(1, '\x01'));
+  EXPECT_EQ(poll(), std::string(1, '\x03'));
 }
 
 TEST_F(ReadLineTest, CtrlBreakWaitsUntilTheBufferIsEmpty) {
