@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # The browser test: builds the page (./build.sh web) and the picture tool,
-# draws the tool's scenes, installs Debian's Chromium and playwright-core
-# (npm ci, from the lockfile) when missing, and drives the page.
+# draws the tool's scenes, installs Debian's Chromium and Firefox ESR and
+# playwright-core and puppeteer-core (npm ci, from the lockfile) when
+# missing, and drives the page in both browsers.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 ./build.sh web >/dev/null
-if ! command -v chromium >/dev/null 2>&1; then
+if ! command -v chromium >/dev/null 2>&1 || ! command -v firefox-esr >/dev/null 2>&1; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo=sudo
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends chromium
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends chromium firefox-esr
 fi
 
 # The picture tool, from the native build (the packages of ./build.sh first).
