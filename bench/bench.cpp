@@ -1,8 +1,10 @@
-// Nuvo's figures, measured side by side in one run: output size per screen
-// change against the least a terminal needs, the clock's cost, key latency,
-// start-up, memory and the cost of a deep chain of activations.
+// Nuvo's figures, measured in one run: output per screen change side by side
+// with ncursesw drawing the same cells, the clock's wake-ups and cost, key
+// latency, start-up, memory and the cost of a deep chain of activations.
 //
-//   build/nuvo_bench            (prints one table; exit status 0)
+//   build/nuvo_bench            (prints the tables; exit status 0)
+//   NUVO_BENCH_OUTPUT_ONLY=1    only the bytes per screen change
+//   NUVO_BENCH_DEBUG=1          where the emulators' screens differ, if they do
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <cmath>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -23,6 +26,7 @@
 #include "console/reports.h"
 #include "console/text_console.h"
 #include "desktop/desktop.h"
+#include "output_tour.h"
 #include "pty/pty_harness.h"
 #include "screens/activation.h"
 
@@ -49,71 +53,61 @@ void Report(std::string name, double value, std::string unit, double bound, std:
 
 // --- output size -------------------------------------------------------------
 
-using Snapshot = std::vector<CellInfo>;
-
-Snapshot Take(const PtyProcess& p) { return nuvo::pty::ScreenCells(p); }
-using nuvo::pty::SameColour;
-
-// The shortest SGR that sets one colour.
-std::size_t SgrLength(const nuvo::pty::Colour& c, bool fg) {
-  if (c.kind == nuvo::pty::Colour::Kind::kDefault) return 5;  // ESC [ 3 9 m
-  if (c.kind == nuvo::pty::Colour::Kind::kRgb) return std::string("\x1b[38;2;170;170;170m").size();
-  if (c.index < 8) return 5;               // ESC [ 3 n m
-  if (c.index < 16) return fg ? 5 : 6;     // ESC [ 9 n m  /  ESC [ 1 0 n m
-  return std::to_string(c.index).size() + 7;  // ESC [ 3 8 ; 5 ; n m
+// What the real program sends at its end: from the Enter of a command that
+// ends it until it has left.
+std::size_t EndBytes(const std::string& term) {
+  nuvo::pty::SpawnOptions options;
+  options.program = NUVO_BINARY;
+  options.term = term;
+  std::string error;
+  auto p = PtyProcess::Spawn(options, &error);
+  if (!p) return 0;
+  p->waitForText(12, 35, "Press any key!");
+  p->write("q");
+  p->waitForText(2, 76, "? q");
+  p->settle(Millis{60});
+  const std::size_t before = p->outputSize();
+  p->write("\r");
+  p->waitExit(Millis{5000});
+  return p->outputSize() - before;
 }
 
-// What a terminal needs at the least to turn one screen into the other: the
-// glyph bytes of every changed cell, a cursor move before each cell that
-// does not follow the last one written, and a colour change where it differs.
-std::size_t LeastBytes(const Snapshot& before, const Snapshot& after, int cols) {
-  std::size_t bytes = 0;
-  int lastIndex = -2;
-  nuvo::pty::Colour fg, bg;
-  bool colourKnown = false;
-  for (int i = 0; i < static_cast<int>(after.size()); ++i) {
-    const CellInfo& a = after[i];
-    const CellInfo& b = before[i];
-    const bool same = a.text == b.text && SameColour(a.fg, b.fg) && SameColour(a.bg, b.bg);
-    if (same) continue;
-    if (i != lastIndex + 1) {
-      bytes += ("\x1b[" + std::to_string(i / cols + 1) + ";" + std::to_string(i % cols + 1) + "H").size();
+// The side-by-side table for one terminal type, and its goals.
+void MeasureOutput(const std::string& term) {
+  std::string error;
+  const auto rows = nuvo::bench::MeasureOutput(term, EndBytes(term), &error);
+  if (rows.empty()) {
+    std::fprintf(stderr, "bench: no output figures for %s: %s\n", term.c_str(), error.c_str());
+    return;
+  }
+  std::printf("%s, 80 x 30: bytes per screen change\n", term.c_str());
+  std::printf("  %-34s %7s %9s %9s %8s %7s\n", "transition", "Nuvo", "nc U+2588", "nc blank", "repaint", "ratio");
+  std::size_t nuvo = 0, best = 0;
+  double worst = 0;
+  std::string worstName;
+  bool equal = true;
+  for (const auto& t : rows) {
+    const double ratio = t.best() > 0 ? static_cast<double>(t.nuvo) / static_cast<double>(t.best()) : 0;
+    std::printf("  %-34s %7zu %9zu %9zu %8zu %7.2f%s\n", t.name.c_str(), t.nuvo, t.cursesGlyph, t.cursesBlank,
+                t.repaint, ratio, t.equal ? "" : "  screens differ!");
+    nuvo += t.nuvo;
+    best += t.best();
+    equal = equal && t.equal;
+    if (ratio >= worst) worst = ratio, worstName = t.name;
+  }
+  std::printf("  %-34s %7zu %19s %8s %7.2f\n\n", "whole tour", nuvo, ("best " + std::to_string(best)).c_str(), "",
+              static_cast<double>(nuvo) / static_cast<double>(best));
+  Report("bytes " + term + ": Nuvo / best ncurses, tour", static_cast<double>(nuvo) / static_cast<double>(best), "",
+         0.8, std::to_string(nuvo) + " B against " + std::to_string(best) + " B");
+  Report("bytes " + term + ": worst transition", worst, "", 0.999, "below 1.0 on every change: " + worstName);
+  Report("bytes " + term + ": screens equal", equal ? 0 : 1, "", 0, "Nuvo's and ncurses' emulators alike");
+  for (const auto& t : rows) {
+    if (t.name == "key echo at the prompt") {
+      // Before, an echo was hide, move, letter, move, show: 6 + 7 + 1 + 7 + 12 bytes.
+      Report("bytes " + term + ": key echo", static_cast<double>(t.nuvo), "B", 33, "no more than before (33 B)");
     }
-    const bool blank = a.text == " ";
-    if (!colourKnown || !SameColour(bg, a.bg)) bytes += SgrLength(a.bg, false), bg = a.bg;
-    if (!blank && (!colourKnown || !SameColour(fg, a.fg))) bytes += SgrLength(a.fg, true), fg = a.fg;
-    colourKnown = true;
-    bytes += a.text.size();
-    lastIndex = i;
   }
-  return bytes + 8;  // the cursor put back where the program waits
 }
-
-// Every cell written, row by row, colour changes included.
-std::size_t FullRepaintBytes(const Snapshot& after, int cols) {
-  return LeastBytes(Snapshot(after.size(), CellInfo{"\x01", U'\x01', {}, {}, false, false, false}), after, cols);
-}
-
-struct Tour {
-  std::unique_ptr<PtyProcess> p;
-  Snapshot shown;
-  std::size_t written = 0;
-
-  void step(const std::string& name, const std::string& keys,
-            const std::function<bool(const PtyProcess&)>& arrived) {
-    p->write(keys);
-    if (!p->waitFor(arrived, Millis{8000})) std::fprintf(stderr, "bench: %s did not arrive\n", name.c_str());
-    p->settle(Millis{60});
-    const Snapshot now = Take(*p);
-    const std::size_t sent = p->outputSize() - written;
-    const std::size_t least = LeastBytes(shown, now, p->cols());
-    Report("bytes: " + name, static_cast<double>(sent), "B", 1.3 * static_cast<double>(least),
-           "1.3 x least " + std::to_string(least) + " B; full repaint " +
-               std::to_string(FullRepaintBytes(now, p->cols())) + " B");
-    shown = now;
-    written = p->outputSize();
-  }
-};
 
 // Time the process has run on a processor, in nanoseconds' resolution.
 double ProcessCpuSeconds(pid_t pid) {
@@ -121,6 +115,14 @@ double ProcessCpuSeconds(pid_t pid) {
   double ns = 0;
   schedstat >> ns;
   return ns / 1e9;
+}
+
+long VoluntarySwitches(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+  }
+  return -1;
 }
 
 long PeakResidentKib(pid_t pid) {
@@ -142,48 +144,25 @@ void MeasureTerminal() {
   options.term = "xterm-256color";
   std::string error;
   const auto started = SteadyClock::now();
-  Tour t{PtyProcess::Spawn(options, &error), {}, 0};
-  if (!t.p) {
+  auto started_p = PtyProcess::Spawn(options, &error);
+  if (!started_p) {
     std::fprintf(stderr, "bench: cannot start nuvo: %s\n", error.c_str());
     return;
   }
-  PtyProcess& p = *t.p;
-  t.shown = Take(p);
+  PtyProcess& p = *started_p;
   p.waitForText(12, 35, "Press any key!");
   const double startup = std::chrono::duration<double, std::milli>(SteadyClock::now() - started).count();
   Report("start-up to the splash", startup, "ms", 100, "a tenth of a second");
-  p.settle(Millis{60});
-  {
-    const Snapshot now = Take(p);
-    const std::size_t least = LeastBytes(t.shown, now, p.cols());
-    Report("bytes: start -> splash", static_cast<double>(p.outputSize()), "B", 1.3 * static_cast<double>(least),
-           "1.3 x least " + std::to_string(least) + " B (start-up modes included)");
-    t.shown = now;
-    t.written = p.outputSize();
-  }
-
-  t.step("splash -> desktop", "a", [](const PtyProcess& q) { return q.text(2, 68, 11) == "Command:? a"; });
-  t.step("desktop -> Applications", "\r", [](const PtyProcess& q) { return q.text(9, 23, 12) == "Applications"; });
-  t.step("Applications -> Clock", "c\r", [](const PtyProcess& q) { return q.text(9, 19, 4) == "Hold"; });
-
-  // One second of the clock: from one change of the seconds to the next.
+  auto step = [&](const char* name, const std::string& keys, const std::function<bool(const PtyProcess&)>& arrived) {
+    p.write(keys);
+    if (!p.waitFor(arrived, Millis{8000})) std::fprintf(stderr, "bench: %s did not arrive\n", name);
+  };
+  step("splash -> desktop", "a", [](const PtyProcess& q) { return q.text(2, 68, 11) == "Command:? a"; });
+  step("desktop -> Applications", "\r", [](const PtyProcess& q) { return q.text(9, 23, 12) == "Applications"; });
+  step("Applications -> Clock", "c\r", [](const PtyProcess& q) { return q.text(9, 19, 4) == "Hold"; });
   auto seconds = [&] { return p.text(5, 23, 11); };
   std::string before = seconds();
   p.waitFor([&](const PtyProcess&) { return seconds() != before; }, Millis{3000});
-  p.settle(Millis{5});
-  t.shown = Take(p);
-  t.written = p.outputSize();
-  before = seconds();
-  p.waitFor([&](const PtyProcess&) { return seconds() != before; }, Millis{3000});
-  p.settle(Millis{20});
-  {
-    const Snapshot now = Take(p);
-    const std::size_t least = LeastBytes(t.shown, now, p.cols());
-    Report("bytes: clock, one second", static_cast<double>(p.outputSize() - t.written), "B",
-           1.3 * static_cast<double>(least), "1.3 x least " + std::to_string(least) + " B");
-    t.shown = now;
-    t.written = p.outputSize();
-  }
 
   // The clock's cost, and how soon the seconds turn on screen.
   const double cpuBefore = ProcessCpuSeconds(p.pid());
@@ -199,19 +178,33 @@ void MeasureTerminal() {
     const double lag = std::fmod(intoSecond + 500.0, 1000.0);
     if (lag < 500) worstLag = std::max(worstLag, lag);
   }
+  // Ten seconds more of the clock: how often the process wakes (each sleep
+  // it ends is one voluntary switch) and what it costs.
+  const long switchesBefore = VoluntarySwitches(p.pid());
+  const auto tenBefore = SteadyClock::now();
+  p.waitFor([](const PtyProcess&) { return false; }, Millis{10000});
+  const double ten = std::chrono::duration<double>(SteadyClock::now() - tenBefore).count();
+  const double wakeUps = static_cast<double>(VoluntarySwitches(p.pid()) - switchesBefore) / ten;
   const double wall = std::chrono::duration<double>(SteadyClock::now() - wallBefore).count();
   const double cpu = ProcessCpuSeconds(p.pid()) - cpuBefore;
-  Report("clock: CPU of one core", 100.0 * cpu / wall, "%", 5, "a few percent");
-  Report("clock: seconds shown late by", worstLag, "ms", 1000.0 / 60, "within a frame (60 Hz)");
+  Report("clock: wake-ups per second", wakeUps, "/s", 2, "at most two a second");
+  Report("clock: CPU of one core", 100.0 * cpu / wall, "%", 0.05, "a twentieth of a percent");
+  Report("clock: seconds shown late by", worstLag, "ms", 10, "within 10 ms of the half second");
 
-  t.step("Clock -> prompt (Ctrl+A)", "\x01", [](const PtyProcess& q) { return q.text(2, 68, 8) == "Command:"; });
-  t.step("Clock -> desktop", "b\r", [](const PtyProcess& q) { return q.text(26, 64, 15) == "Time came here:"; });
-  t.step("desktop -> File menu", "f\r", [](const PtyProcess& q) { return q.text(7, 5, 4) == "Exit"; });
-  t.step("File menu -> Find", "f\r", [](const PtyProcess& q) { return q.text(6, 7, 11) == "Find what? "; });
-  t.step("Find -> outcome", "notes.txt\r", [](const PtyProcess& q) { return q.text(6, 18, 14) == "FILE NOT FOUND"; });
-  t.step("outcome -> desktop", "", [](const PtyProcess& q) {
-    return q.text(26, 64, 15) == "Time came here:" && q.text(6, 18, 4) != "FILE";
-  });
+  const auto ctrlA = SteadyClock::now();
+  // The clock's prompt shows the cursor, which the running clock keeps hidden.
+  step("Clock -> prompt (Ctrl+A)", "\x01",
+       [](const PtyProcess& q) { return q.cursorVisible() && q.cursorRow() == 2 && q.cursorCol() == 78; });
+  Report("clock: Ctrl+A to its prompt", std::chrono::duration<double, std::milli>(SteadyClock::now() - ctrlA).count(),
+         "ms", 1, "as a key at a prompt");
+  step("Clock -> desktop", "b\r", [](const PtyProcess& q) { return q.text(26, 64, 15) == "Time came here:"; });
+  p.settle(Millis{60});
+  const std::size_t idleBefore = p.outputSize();
+  const long idleSwitches = VoluntarySwitches(p.pid());
+  p.waitFor([](const PtyProcess&) { return false; }, Millis{2000});
+  Report("prompt, idle 2 s: wake-ups", static_cast<double>(VoluntarySwitches(p.pid()) - idleSwitches), "", 0,
+         "none");
+  Report("prompt, idle 2 s: bytes", static_cast<double>(p.outputSize() - idleBefore), "B", 0, "none");
 
   // Key latency at the desktop prompt: a key in, its echo back.
   std::vector<double> latencies;
@@ -331,9 +324,11 @@ void MeasureDeepChain() {
 }  // namespace
 
 int main() {
-  MeasureTerminal();
-  MeasureClockLoop();
-  MeasureDeepChain();
+  MeasureOutput("xterm-256color");
+  MeasureOutput("tmux-256color");
+  if (std::getenv("NUVO_BENCH_OUTPUT_ONLY") == nullptr) MeasureTerminal();
+  if (std::getenv("NUVO_BENCH_OUTPUT_ONLY") == nullptr) MeasureClockLoop();
+  if (std::getenv("NUVO_BENCH_OUTPUT_ONLY") == nullptr) MeasureDeepChain();
   std::printf("%-44s %12s %12s %7s  %s\n", "figure", "measured", "goal", "ratio", "goal means");
   bool allMet = true;
   for (const Figure& f : figures) {

@@ -20,6 +20,7 @@ struct WallClock {
   int minute = 0;
   int second = 0;
   int hundredths = 0;
+  int microseconds = 0;  // into the hundredth, where the clock tells them
 };
 
 class Backend {

@@ -116,9 +116,7 @@ Backend::Micros UntilReadingsChange(const WallClock& clock) {
   const bool lastSecondOfDay = clock.hour == 23 && clock.minute == 59 && clock.second == 59;
   int hundredths = kHalf - clock.hundredths;  // the time text turns at the half second
   if (clock.hundredths >= kHalf) hundredths = (lastSecondOfDay ? kWhole : kWhole + kHalf) - clock.hundredths;
-  // The reading is cut to hundredths: waiting from its start ends at most a
-  // hundredth after the instant, never before it.
-  return Backend::Micros{static_cast<std::int64_t>(hundredths) * 10'000};
+  return Backend::Micros{static_cast<std::int64_t>(hundredths) * 10'000 - clock.microseconds};
 }
 
 double NumberValue(std::string_view text) {

@@ -21,7 +21,7 @@ std::string DateText(TextConsole& console);
 std::string DateTextAt(const WallClock& clock);
 // How long from `clock` until the time text or the date text can next read
 // differently: the next half second, or midnight in the day's last half
-// second. Never more than a second.
+// second. Never more than a second; never less than a microsecond.
 Backend::Micros UntilReadingsChange(const WallClock& clock);
 
 // The value of the number at the start of the text; 0 when there is none.

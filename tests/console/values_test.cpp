@@ -29,7 +29,7 @@ TEST(TimeText, RoundsToTheNearestSecond) {
 
 // The readings change at the half second (the time text) and at midnight
 // (the date, and the time text from 24:00:00 to 00:00:00); the wait until
-// then ends at the instant, and at most a hundredth after it.
+// then ends at the instant.
 TEST(UntilReadingsChange, NextHalfSecondOrMidnight) {
   struct Case {
     WallClock clock;
@@ -50,6 +50,10 @@ TEST(UntilReadingsChange, NextHalfSecondOrMidnight) {
                 after.hour == 0)
         << "nothing turned at " << TimeTextAt(after);
   }
+  // Where the clock tells the microseconds, the wait ends on the instant too.
+  WallClock late = At(13, 45, 7, 49);
+  late.microseconds = 9'999;
+  EXPECT_EQ(UntilReadingsChange(late).count(), 1);
 }
 
 TEST(DateText, MonthDayYear) {

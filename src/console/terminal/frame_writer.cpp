@@ -85,7 +85,7 @@ struct RowTools {
 
 class Writer {
  public:
-  Writer(const FrameSetup& setup) : setup_(setup), caps_(setup.caps) {}
+  Writer(const FrameSetup& setup, std::vector<DrawnCell>& want) : setup_(setup), caps_(setup.caps), want_(want) {}
 
   std::string run(ShownFrame& shown, const ScreenState& next);
 
@@ -101,17 +101,30 @@ class Writer {
 
   const FrameSetup& setup_;
   const TerminalCapabilities& caps_;
-  std::vector<DrawnCell> want_;
+  std::vector<DrawnCell>& want_;  // what every terminal cell is to show
+  std::vector<bool> rowChanged_;  // rows (from 1) where the terminal differs from want_
 };
 
 void Writer::wanted(const ShownFrame& shown, const ScreenState& next) {
   want_.assign(shown.cells.size(), BlackCell(setup_.depth));
+  // A picture has few distinct cells, mostly in runs: each is turned into
+  // its look once.
+  std::vector<std::pair<Cell, DrawnCell>> distinct;
+  std::size_t last = 0;
   const int rows = std::min(std::clamp(next.rows, 1, kMode12Rows), shown.rows - setup_.originRow);
   const int cols = std::min(kColumns, shown.cols - setup_.originCol);
   for (int r = 1; r <= rows; ++r) {
     for (int c = 1; c <= cols; ++c) {
+      const Cell& cell = next.at(r, c);
+      if (last >= distinct.size() || !(distinct[last].first == cell)) {
+        last = 0;
+        while (last < distinct.size() && !(distinct[last].first == cell)) ++last;
+        if (last == distinct.size()) {
+          distinct.emplace_back(cell, DrawCell(cell, setup_.depth, setup_.utf8, caps_, setup_.latin1));
+        }
+      }
       const std::size_t i = static_cast<std::size_t>((r + setup_.originRow - 1) * shown.cols + (c + setup_.originCol - 1));
-      want_[i] = DrawCell(next.at(r, c), setup_.depth, setup_.utf8, caps_, setup_.latin1);
+      want_[i] = distinct[last].second;
     }
   }
 }
@@ -266,6 +279,7 @@ std::string Writer::body(ShownFrame& shown) const {
   const int w = shown.cols;
   for (int r = 1; r <= shown.rows; ++r) {
     const auto begin = shown.cells.begin() + (r - 1) * w;
+    if (!rowChanged_[static_cast<std::size_t>(r)]) continue;
     std::string best;
     Pen bestPen;
     std::vector<DrawnCell> bestCells;
@@ -351,42 +365,50 @@ std::string Writer::run(ShownFrame& shown, const ScreenState& next) {
   wanted(shown, next);
   std::size_t known = 0, differ = 0;
   int firstRow = 0, lastRow = 0;
-  // The background of most wanted blanks: what a clear had best leave.
-  std::vector<std::pair<const DrawnCell*, std::size_t>> blanks;
+  rowChanged_.assign(static_cast<std::size_t>(shown.rows) + 1, false);
   for (std::size_t i = 0; i < want_.size(); ++i) {
     known += shown.cells[i].known ? 1 : 0;
-    if (!(shown.cells[i] == want_[i])) {
-      ++differ;
-      const int r = static_cast<int>(i) / shown.cols + 1;
-      if (firstRow == 0) firstRow = r;
-      lastRow = r;
-    }
-    if (!want_[i].blank) continue;
-    auto it = std::find_if(blanks.begin(), blanks.end(),
-                           [&](const auto& b) { return b.first->look.bg == want_[i].look.bg; });
-    if (it == blanks.end()) {
-      blanks.emplace_back(&want_[i], 1);
-    } else {
-      ++it->second;
-    }
+    if (shown.cells[i] == want_[i]) continue;
+    ++differ;
+    const int r = static_cast<int>(i) / shown.cols + 1;
+    if (firstRow == 0) firstRow = r;
+    lastRow = r;
+    rowChanged_[static_cast<std::size_t>(r)] = true;
   }
-  const auto commonest = std::max_element(blanks.begin(), blanks.end(),
-                                          [](const auto& a, const auto& b) { return a.second < b.second; });
-  const DrawnCell* background = commonest == blanks.end() ? nullptr : commonest->first;
+  const bool mayClear = known == 0 || differ * 4 >= want_.size();  // much changes: a clear first may be shorter
+  // The background of most wanted blanks: what a clear had best leave.
+  const DrawnCell* background = nullptr;
+  if (mayClear) {
+    std::vector<std::pair<const DrawnCell*, std::size_t>> blanks;
+    for (const DrawnCell& d : want_) {
+      if (!d.blank) continue;
+      auto it = std::find_if(blanks.begin(), blanks.end(), [&](const auto& b) { return b.first->look.bg == d.look.bg; });
+      if (it == blanks.end()) {
+        blanks.emplace_back(&d, 1);
+      } else {
+        ++it->second;
+      }
+    }
+    const auto commonest = std::max_element(blanks.begin(), blanks.end(),
+                                            [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (commonest != blanks.end()) background = commonest->first;
+  }
 
   const int cursorRowBefore = shown.cursorRow;
   bool cleared = false;
   std::string frame;
   if (known == 0) {
     frame = clearTo(shown, background);
+    rowChanged_.assign(rowChanged_.size(), true);
     frame += body(shown);
     cleared = true;
   } else if (differ > 0) {
     std::optional<ShownFrame> blank;
-    if (differ * 4 >= want_.size()) blank = shown;  // much changes: a clear first may be shorter
+    if (mayClear) blank = shown;
     frame = body(shown);
     if (blank) {
       std::string alternative = clearTo(*blank, background);
+      rowChanged_.assign(rowChanged_.size(), true);
       alternative += body(*blank);
       if (alternative.size() < frame.size()) {
         frame = std::move(alternative);
@@ -428,7 +450,9 @@ Origin PictureOrigin(int termRows, int termCols) {
 }
 
 std::string WriteFrame(ShownFrame& shown, const ScreenState& next, const FrameSetup& setup) {
-  return Writer(setup).run(shown, next);
+  // The wanted cells' room is kept from one frame to the next.
+  static thread_local std::vector<DrawnCell> want;
+  return Writer(setup, want).run(shown, next);
 }
 
 }  // namespace nuvo

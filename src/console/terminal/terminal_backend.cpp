@@ -321,6 +321,7 @@ WallClock TerminalBackend::wallClock() const {
   w.minute = local.tm_min;
   w.second = local.tm_sec;
   w.hundredths = static_cast<int>(ts.tv_nsec / 10'000'000);
+  w.microseconds = static_cast<int>(ts.tv_nsec % 10'000'000 / 1000);
   return w;
 }
 

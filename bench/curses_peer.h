@@ -1,0 +1,54 @@
+// ncursesw as the peer of the frame writer: draws the same terminal cells
+// with wnoutrefresh/doupdate and its defaults, on a pseudo-terminal of its
+// own, and counts what it sends.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/terminal/drawn_cell.h"
+
+namespace nuvo::bench {
+
+struct PeerFrame {
+  int rows = 0;
+  int cols = 0;
+  std::vector<DrawnCell> cells;  // row by row; a blank's foreground is the cell's colour
+  bool cursorVisible = false;
+  int cursorRow = 1;  // from 1
+  int cursorCol = 1;
+};
+
+class CursesPeer {
+ public:
+  // False (with *error) when ncurses cannot start for the terminal type.
+  bool start(const std::string& term, int rows, int cols, std::string* error);
+  ~CursesPeer();
+
+  // Sets every cell and the cursor, then one update; the bytes it sent.
+  std::string show(const PeerFrame& frame);
+  // endwin(): the bytes it sent.
+  std::string end();
+
+ private:
+  std::string drain();
+  short pairFor(int fg, int bg);
+
+  void* screen_ = nullptr;  // SCREEN*
+  void* out_ = nullptr;     // FILE*
+  void* in_ = nullptr;      // FILE*
+  int master_ = -1;
+  int slave_ = -1;
+  // A reader keeps the pseudo-terminal from filling while ncurses writes.
+  std::thread reader_;
+  std::mutex lock_;
+  std::string received_;
+  std::atomic<bool> stop_{false};
+  std::vector<std::pair<long, short>> pairs_;  // (fg << 16 | bg, pair number)
+};
+
+}  // namespace nuvo::bench
