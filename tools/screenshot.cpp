@@ -6,7 +6,7 @@
 //   screenshot SCENE OUT.png
 //
 // Scenes: splash, desktop, file-menu, clock, solitaire-dealt, desktop-heart,
-// out-of-stack.
+// out-of-stack, break.
 //
 // The 80 x 30 screens come out at 640 x 480 (8 x 16 cells). The start-up
 // notice is drawn in the 80 x 25 start-up text mode and comes out at
@@ -88,7 +88,7 @@ void FillTheChain(HeadlessBackend& b) {
   b.type("i\r");
 }
 
-const std::array<Scene, 7> kScenes{{
+const std::array<Scene, 8> kScenes{{
     {"splash", "the start-up notice, waiting for a key", [](HeadlessBackend&) {}},
     {"desktop", "the desktop at its prompt (Shift ended the notice)", [](HeadlessBackend& b) { b.modifier(); }},
     {"file-menu", "the File drop-down over the desktop (\"f\")", [](HeadlessBackend& b) { b.type("f\r"); }},
@@ -99,6 +99,7 @@ const std::array<Scene, 7> kScenes{{
     {"desktop-heart", "the desktop with Alt+3 typed at its prompt (code 3, a heart)",
      [](HeadlessBackend& b) { b.modifier().press(nuvo::Key::AltCode(3)); }},
     {"out-of-stack", "the report at the cap of the chain of activations", FillTheChain},
+    {"break", "the break report at the first prompt (Ctrl+Break)", [](HeadlessBackend& b) { b.modifier().ctrlBreak(); }},
 }};
 
 ScreenState Capture(const Scene& scene) {

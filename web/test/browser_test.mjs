@@ -7,7 +7,7 @@
 //   node browser_test.mjs SITE_DIR PICTURES_DIR
 //
 // PICTURES_DIR holds the tool's PNGs of the scenes splash, desktop,
-// desktop-heart and out-of-stack. The test serves SITE_DIR itself on
+// desktop-heart, out-of-stack and break. The test serves SITE_DIR itself on
 // 127.0.0.1 and stops the server at the end; it sets the browser's time zone
 // and clock. Exit status 0 when every check and figure passed.
 import { chromium } from 'playwright-core';
@@ -288,6 +288,21 @@ async function journeys(browser) {
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => window.nuvoStats.ended);
   check('Enter alone at the first desktop ends with status 0', (await stats(page)).status === 0);
+
+  // --- Ctrl+Pause is Ctrl+Break ---------------------------------------------------------
+  await page.keyboard.press('Enter');
+  await idle(page);
+  await page.keyboard.press('Shift');
+  await idle(page);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('Pause');
+  await page.keyboard.up('Control');
+  await idle(page);
+  await page.waitForTimeout(300);
+  await same(page, 'break', 'Ctrl+Pause at the prompt: the break report');
+  await page.keyboard.press('k');
+  await page.waitForFunction(() => window.nuvoStats.ended);
+  check('Ctrl+Pause: then status 0', (await stats(page)).status === 0 && (await stats(page)).runs === 4);
   await context.close();
 
   // --- idle at a prompt, and the running Clock, in real time (no clock of the test's) ---------
