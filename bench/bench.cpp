@@ -5,6 +5,7 @@
 //   build/nuvo_bench            (prints the tables; exit status 0)
 //   NUVO_BENCH_OUTPUT_ONLY=1    only the bytes per screen change
 //   NUVO_BENCH_DEBUG=1          where the emulators' screens differ, if they do
+//   NUVO_BENCH_BYTES='name'     the frame writer's bytes for that screen change
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -53,29 +54,33 @@ void Report(std::string name, double value, std::string unit, double bound, std:
 
 // --- output size -------------------------------------------------------------
 
-// What the real program sends at its end: from the Enter of a command that
-// ends it until it has left.
-std::size_t EndBytes(const std::string& term) {
+// What the real program sends up to its start-up notice, and at its end:
+// from the Enter of a command that ends it until it has left.
+nuvo::bench::RealEnds RealEnds(const std::string& term) {
   nuvo::pty::SpawnOptions options;
   options.program = NUVO_BINARY;
   options.term = term;
   std::string error;
   auto p = PtyProcess::Spawn(options, &error);
-  if (!p) return 0;
+  if (!p) return {};
+  nuvo::bench::RealEnds ends;
   p->waitForText(12, 35, "Press any key!");
+  p->settle(Millis{60});
+  ends.start = p->outputSize();
   p->write("q");
   p->waitForText(2, 76, "? q");
   p->settle(Millis{60});
   const std::size_t before = p->outputSize();
   p->write("\r");
   p->waitExit(Millis{5000});
-  return p->outputSize() - before;
+  ends.end = p->outputSize() - before;
+  return ends;
 }
 
 // The side-by-side table for one terminal type, and its goals.
 void MeasureOutput(const std::string& term) {
   std::string error;
-  const auto rows = nuvo::bench::MeasureOutput(term, EndBytes(term), &error);
+  const auto rows = nuvo::bench::MeasureOutput(term, RealEnds(term), &error);
   if (rows.empty()) {
     std::fprintf(stderr, "bench: no output figures for %s: %s\n", term.c_str(), error.c_str());
     return;

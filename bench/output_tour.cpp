@@ -43,7 +43,9 @@ Frames RecordTour() {
   step("desktop -> Applications", "\r");
   step("Applications -> Clock", "c\r");
   backend.advanceMs(1000);
-  shot("Clock, one second");
+  shot("Clock, its first second");
+  backend.advanceMs(1000);
+  shot("Clock, a later second");
   backend.press(Key::Char(1));
   shot("Clock -> prompt (Ctrl+A)");
   step("Clock -> desktop", "b\r");
@@ -181,7 +183,7 @@ class Screen {
 
 }  // namespace
 
-std::vector<Transition> MeasureOutput(const std::string& term, std::size_t endBytes, std::string* error) {
+std::vector<Transition> MeasureOutput(const std::string& term, const RealEnds& real, std::string* error) {
   TerminalCapabilities caps;
   const int null = open("/dev/null", O_WRONLY);
   const bool known = ReadTerminfo(term, null, &caps, error);
@@ -202,6 +204,12 @@ std::vector<Transition> MeasureOutput(const std::string& term, std::size_t endBy
     Transition t;
     t.name = name;
     const std::string nuvo = WriteFrame(shown, frame, setup);
+    if (std::getenv("NUVO_BENCH_BYTES") != nullptr && name == std::getenv("NUVO_BENCH_BYTES")) {
+      for (const unsigned char ch : nuvo) {
+        if (ch < 32 || ch > 126) std::fprintf(stderr, "\\x%02X", ch); else std::fputc(ch, stderr);
+      }
+      std::fputc('\n', stderr);
+    }
     ShownFrame fresh;
     fresh.forget(kRows, kCols);
     t.repaint = WriteFrame(fresh, frame, setup).size();
@@ -210,7 +218,7 @@ std::vector<Transition> MeasureOutput(const std::string& term, std::size_t endBy
     nuvoScreen.feed(nuvo);
     glyphScreen.feed(glyph);
     blankScreen.feed(blank);
-    t.nuvo = nuvo.size();
+    t.nuvo = out.empty() ? real.start : nuvo.size();
     t.cursesGlyph = glyph.size();
     t.cursesBlank = blank.size();
     t.equal = nuvoScreen.sameAs(glyphScreen) && nuvoScreen.sameAs(blankScreen);
@@ -218,7 +226,7 @@ std::vector<Transition> MeasureOutput(const std::string& term, std::size_t endBy
   }
   Transition end;
   end.name = "exit confirmation -> the end";
-  end.nuvo = endBytes;
+  end.nuvo = real.end;
   end.cursesGlyph = glyphPeer.end().size();
   end.cursesBlank = blankPeer.end().size();
   out.push_back(end);

@@ -19,9 +19,16 @@ struct Transition {
   std::size_t best() const { return cursesGlyph < cursesBlank ? cursesGlyph : cursesBlank; }
 };
 
-// The tour for a terminal type of 80 x 30. `endBytes` is what the real
-// program sends at its end (measured on a pseudo-terminal), as the writer
-// draws nothing then. Empty with *error when it cannot run.
-std::vector<Transition> MeasureOutput(const std::string& term, std::size_t endBytes, std::string* error);
+// What the real program sends up to its first picture (its modes and
+// queries with it) and at its end, measured on a pseudo-terminal.
+struct RealEnds {
+  std::size_t start = 0;
+  std::size_t end = 0;
+};
+
+// The tour for a terminal type of 80 x 30. The first and the last rows count
+// the real program's bytes: the writer alone draws the first picture and
+// nothing at the end. Empty with *error when it cannot run.
+std::vector<Transition> MeasureOutput(const std::string& term, const RealEnds& real, std::string* error);
 
 }  // namespace nuvo::bench
