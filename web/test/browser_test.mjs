@@ -329,6 +329,17 @@ async function journeys(browser) {
   await clockPage.waitForTimeout(4000);
   const perSecond = ((await stats(clockPage)).frames - f0) / 4;
   figure('Clock: redraws a second', Math.abs(perSecond - 1), 'off 1/s', 0.26);
+  // A tab shown again looks at the clock at once, not when its throttled
+  // timer fires: the page ends the wait in progress when it becomes visible.
+  const woken = await clockPage.evaluate(async () => {
+    const frames = window.nuvoStats.frames;
+    while (window.nuvoStats.frames === frames) await new Promise((resolve) => setTimeout(resolve, 5));
+    const waits = window.nuvoStats.waits;
+    document.dispatchEvent(new Event('visibilitychange'));  // the tab is visible
+    await new Promise((resolve) => setTimeout(resolve, 30));
+    return window.nuvoStats.waits - waits;
+  });
+  check('the Clock looks at the time at once when the tab is shown again', woken >= 1, `${woken} waits ended`);
   const hour = await clockPage.evaluate(() => new Date().getHours());
   check('the browser clock is in the time zone the test set', hour === Number(new Date().toLocaleString('en-GB', { timeZone, hour: '2-digit' })));
   await live.close();
