@@ -211,6 +211,23 @@ void MeasureTerminal() {
          "none");
   Report("prompt, idle 2 s: bytes", static_cast<double>(p.outputSize() - idleBefore), "B", 0, "none");
 
+  // An Alt code ends when no digit follows for a while, at a prompt as in the
+  // Clock: Alt+6 Alt+5 ("A") at the desktop prompt, then Alt+1 in the Clock.
+  const auto altAtPrompt = SteadyClock::now();
+  step("Alt+65 at the prompt", "\x1b" "6\x1b" "5", [](const PtyProcess& q) { return q.text(2, 78, 1) == "A"; });
+  const double promptAlt = std::chrono::duration<double, std::milli>(SteadyClock::now() - altAtPrompt).count();
+  step("Backspace", "\x7f", [](const PtyProcess& q) { return q.text(2, 78, 1) == " " && q.cursorCol() == 78; });
+  step("desktop -> Applications", "a\r", [](const PtyProcess& q) { return q.text(9, 23, 12) == "Applications"; });
+  step("Applications -> Clock", "c\r", [](const PtyProcess& q) { return q.text(9, 19, 4) == "Hold"; });
+  p.settle(Millis{100});
+  const auto altInClock = SteadyClock::now();
+  step("Clock -> prompt (Alt+1)", "\x1b" "1",
+       [](const PtyProcess& q) { return q.cursorVisible() && q.cursorRow() == 2 && q.cursorCol() == 78; });
+  Report("clock: Alt+1 to its prompt", std::chrono::duration<double, std::milli>(SteadyClock::now() - altInClock).count(),
+         "ms", promptAlt + 2, "as Alt+65 at a prompt (" + std::to_string(static_cast<int>(promptAlt)) + " ms), within 2 ms");
+  step("Clock -> desktop", "b\r", [](const PtyProcess& q) { return q.text(26, 64, 15) == "Time came here:"; });
+  p.settle(Millis{60});
+
   // Key latency at the desktop prompt: a key in, its echo back.
   std::vector<double> latencies;
   for (int i = 0; i < 300; ++i) {

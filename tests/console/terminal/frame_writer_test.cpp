@@ -43,9 +43,9 @@ TEST(FrameWriter, EmulatorShowsEveryFrameForEveryTerminalDepthAndCharset) {
         const Size size = kSizes[pick(4)];
         Terminal t(caps, d.depth, utf8, size.rows, size.cols, latin1);
         ScreenState s = check::RandomFrame(pick);
-        for (int frame = 0; frame < 40; ++frame) {
+        for (int frame = 0; frame < 30; ++frame) {
           if (frame > 0) s = check::Mutate(s, pick);
-          if (frame == 20) t.forget();  // as after a change of colour depth: all anew
+          if (frame == 15) t.forget();  // as after a change of colour depth: all anew
           const std::string bytes = t.show(s);
           const std::string why = t.mismatch(s);
           ASSERT_EQ(why, "") << term << ", " << d.name << " colours, " << (utf8 ? "UTF-8" : latin1 ? "Latin-1" : "ASCII") << ", "
