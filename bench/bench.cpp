@@ -108,8 +108,9 @@ void MeasureOutput(const std::string& term) {
   Report("bytes " + term + ": screens equal", equal ? 0 : 1, "", 0, "Nuvo's and ncurses' emulators alike");
   for (const auto& t : rows) {
     if (t.name == "key echo at the prompt") {
-      // Before, an echo was hide, move, letter, move, show: 6 + 7 + 1 + 7 + 12 bytes.
-      Report("bytes " + term + ": key echo", static_cast<double>(t.nuvo), "B", 33, "no more than before (33 B)");
+      // The writer before sent an echo as: hide the cursor, the letter, show it.
+      const double before = term == "tmux-256color" ? 18 : 19;
+      Report("bytes " + term + ": key echo", static_cast<double>(t.nuvo), "B", before, "no more than before");
     }
   }
 }
