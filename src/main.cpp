@@ -37,7 +37,11 @@ std::optional<int> AnswerCommandLine(int argc, char** argv) {
     std::printf("nuvo %s\n", NUVO_VERSION);
     return 0;
   }
-  std::fprintf(stderr, "nuvo: unknown argument '%s'\n\n%s", arg, kUsage);
+  // The first argument that is not understood: the one after a lone option,
+  // or the first.
+  const bool optionFirst = std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0 ||
+                           std::strcmp(arg, "--version") == 0;
+  std::fprintf(stderr, "nuvo: unknown argument '%s'\n\n%s", optionFirst ? argv[2] : arg, kUsage);
   return 2;
 }
 

@@ -64,15 +64,17 @@ struct Case {
   int status;
   bool usageOnStdout;
   bool usageOnStderr;
+  const char* named = nullptr;  // the argument the error names
 };
 
 TEST(CommandLine, AnswersWithoutATerminal) {
   const std::vector<Case> cases = {
       {"--help", {"--help"}, 0, true, false},
       {"-h", {"-h"}, 0, true, false},
-      {"unknown word", {"desktop"}, 2, false, true},
-      {"unknown option", {"--colour"}, 2, false, true},
-      {"help with more", {"--help", "x"}, 2, false, true},
+      {"unknown word", {"desktop"}, 2, false, true, "'desktop'"},
+      {"unknown option", {"--colour"}, 2, false, true, "'--colour'"},
+      {"help with more", {"--help", "extra"}, 2, false, true, "'extra'"},
+      {"version with more", {"--version", "extra"}, 2, false, true, "'extra'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -82,6 +84,9 @@ TEST(CommandLine, AnswersWithoutATerminal) {
     const bool errUsage = r.err.find("usage: nuvo") != std::string::npos;
     EXPECT_EQ(outUsage, c.usageOnStdout) << r.out;
     EXPECT_EQ(errUsage, c.usageOnStderr) << r.err;
+    if (c.named != nullptr) {
+      EXPECT_NE(r.err.find(std::string("unknown argument ") + c.named), std::string::npos) << r.err;
+    }
     if (c.usageOnStdout) {
       EXPECT_TRUE(r.err.empty()) << r.err;
       for (const char* what : {"Enter", "Ctrl+C", "man 6 nuvo"}) EXPECT_NE(r.out.find(what), std::string::npos) << what;

@@ -416,18 +416,31 @@ TEST_P(PtyQuitAtNotice, EndsAtOnceWithStatusZeroAndNoBreakReport) {
 INSTANTIATE_TEST_SUITE_P(Keys, PtyQuitAtNotice, ::testing::Values(false, true),
                          [](const auto& i) { return std::string(i.param ? "CtrlBreak" : "CtrlC"); });
 
-TEST(PtySize, TheNoticeSaysHowToQuitWrappedToTheWidth) {
-  SpawnOptions o;
-  o.rows = 10;
-  o.cols = 20;
-  auto p = Start(o);
-  const std::vector<std::string> want = {"This screen needs a", "terminal of 80x24.", "This one is 20x10.",
-                                         "Press Ctrl+C to", "quit."};
-  ASSERT_TRUE(p->waitForText(5, 1, "quit.")) << p->rowText(1) << "|" << p->rowText(4);
-  for (std::size_t i = 0; i < want.size(); ++i) {
-    const int row = static_cast<int>(i) + 1;
-    EXPECT_EQ(p->text(row, 1, static_cast<int>(want[i].size())), want[i]) << row;
-    EXPECT_EQ(p->text(row, static_cast<int>(want[i].size()) + 1, 1), " ") << row;
+// The notice is wrapped to the window and stands on black over all of it,
+// whether the terminal erases in the current colour (xterm) or not (tmux).
+TEST(PtySize, TheNoticeSaysHowToQuitWrappedToTheWidthOnBlack) {
+  for (const char* term : {"xterm-256color", "tmux-256color", "screen"}) {
+    SCOPED_TRACE(term);
+    if (!TerminfoHas(term)) continue;
+    SpawnOptions o;
+    o.term = term;
+    o.rows = 10;
+    o.cols = 20;
+    auto p = Start(o);
+    const std::vector<std::string> want = {"This screen needs a", "terminal of 80x24.", "This one is 20x10.",
+                                           "Press Ctrl+C to", "quit."};
+    ASSERT_TRUE(p->waitForText(5, 1, "quit.")) << p->rowText(1) << "|" << p->rowText(4);
+    p->settle(Millis{50});
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      const int row = static_cast<int>(i) + 1;
+      EXPECT_EQ(p->text(row, 1, static_cast<int>(want[i].size())), want[i]) << row;
+      EXPECT_EQ(p->text(row, static_cast<int>(want[i].size()) + 1, 1), " ") << row;
+    }
+    for (int row = 1; row <= o.rows; ++row) {
+      for (int col = 1; col <= o.cols; ++col) {
+        EXPECT_TRUE(IsBlack(p->cell(row, col).bg)) << "row " << row << " col " << col;
+      }
+    }
   }
 }
 

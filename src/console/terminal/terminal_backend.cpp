@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/colours.h"
 #include "console/terminal/colour_query.h"
 #include "console/terminal/glyphs.h"
 #include "console/terminal/signals.h"
@@ -152,16 +153,24 @@ void TerminalBackend::invalidate() {
 
 void TerminalBackend::writeOut(const std::string& out) { terminal_signals::WriteAll(kOut, out.data(), out.size()); }
 
+// Light grey on black over the whole window, like the picture's own
+// surroundings. Where an erase fills with the default background, every row
+// is written out to its end instead.
 void TerminalBackend::renderNotice(std::string& out, int needRows) {
-  out += "\x1b[0m";
+  std::optional<Look> held;
+  out += SgrChange(held, Look{MapColour(kLightGrey, depth_, true), MapColour(kBlack, depth_, false), false}, true);
   out += caps_.hideCursor;
   out += caps_.clearScreen;
   const std::vector<std::string> lines = SizeNoticeLines(kColumns, needRows, termCols_, termRows_);
-  for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < termRows_; ++i) {
+  const bool paintRows = !caps_.erasesInCurrentBackground;
+  const int rows = paintRows ? termRows_ : std::min(static_cast<int>(lines.size()), termRows_);
+  for (int row = 1; row <= rows; ++row) {
+    const std::string line = row <= static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(row - 1)] : "";
     out += "\x1b[";
-    out += std::to_string(i + 1);
+    out += std::to_string(row);
     out += ";1H";
-    out += lines[i];
+    out += line;
+    if (paintRows) out.append(static_cast<std::size_t>(termCols_) - line.size(), ' ');
   }
   noticeShown_ = true;
   noticeRows_ = termRows_;
