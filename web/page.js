@@ -40,23 +40,31 @@
   let pending = null;     // the wait in progress: { resolve, timer }
   let audio = null;
 
-  // --- the picture, at 4:3 in whole device pixels where the window allows ---
+  // --- the picture: one 4:3 box for both modes, centred on black ---------------
+  // A VGA monitor showed mode 12 and the text mode on the same 4:3 screen, so
+  // both fill one box: mode 12's 640 x 480 at the largest whole number of
+  // device pixels that fits the window (a fraction where even 1x does not).
+  // The 720 x 400 text mode is stretched into the same box, nearest pixel, so
+  // its pixels are not whole multiples there, as on the monitor. The line
+  // under the picture shows only after the end: it sits in the black below
+  // the box, or at the foot of the window over the blank picture where there
+  // is no room below, and never takes room from the picture.
   function layout() {
     const ratio = window.devicePixelRatio || 1;
     const width = window.innerWidth * ratio;
-    const height = (window.innerHeight - 40) * ratio;  // room for the line under the picture
-    // Mode 12 is 4:3 in square pixels; the 720 x 400 text mode is 4:3 at
-    // 720 x 540, its lines a little taller than its pixels are wide.
-    const baseWidth = picture.width;
-    const baseHeight = picture.width * 3 / 4;
-    const whole = Math.floor(Math.min(width / baseWidth, height / baseHeight));
-    const scale = whole >= 1 ? whole : Math.min(width / baseWidth, height / baseHeight);
-    const boxWidth = Math.round(baseWidth * scale) / ratio;
-    const boxHeight = Math.round(baseHeight * scale) / ratio;
-    const left = Math.round((window.innerWidth * ratio - boxWidth * ratio) / 2) / ratio;
-    const top = Math.max(0, Math.round((height - boxHeight * ratio) / 2) / ratio);
-    Object.assign(frame.style, { left: left + 'px', top: top + 'px', width: boxWidth + 'px', height: boxHeight + 'px' });
-    end.style.top = (top + boxHeight + 8) + 'px';
+    const height = window.innerHeight * ratio;
+    const fit = Math.min(width / 640, height / 480);
+    const scale = fit >= 1 ? Math.floor(fit) : fit;
+    const boxWidth = Math.round(640 * scale);
+    const boxHeight = Math.round(480 * scale);
+    const left = Math.floor((width - boxWidth) / 2);
+    const top = Math.floor((height - boxHeight) / 2);
+    Object.assign(frame.style, {
+      left: left / ratio + 'px', top: top / ratio + 'px', width: boxWidth / ratio + 'px', height: boxHeight / ratio + 'px',
+    });
+    const bottom = (top + boxHeight) / ratio;
+    const below = window.innerHeight - bottom;
+    end.style.top = (below >= 40 ? bottom + below / 2 : window.innerHeight - 24) + 'px';
   }
   window.addEventListener('resize', layout);
 
