@@ -9,12 +9,13 @@
 // PICTURES_DIR holds the tool's PNGs of the scenes splash, desktop,
 // desktop-heart, out-of-stack and break. The test serves SITE_DIR itself on
 // 127.0.0.1 and stops the server at the end; it sets the browser's time zone
-// and clock. Exit status 0 when every check and figure passed.
+// and clock. Exit status 0 when every check and figure passed. With
+// NUVO_SHOTS=DIR the window-size journeys leave their screenshots in DIR.
 import { chromium } from 'playwright-core';
 import puppeteer from 'puppeteer-core';
 import { existsSync } from 'node:fs';
 import { createServer } from 'node:http';
-import { readFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 import { extname, join, normalize } from 'node:path';
 import { readPng } from './png.mjs';
@@ -147,6 +148,8 @@ function asPlaywright(page) {
     clock: { setFixedTime: (date) => page.evaluateOnNewDocument(fixTheClock, date.getTime()) },
     waitForTimeout: sleep,
     textContent: (selector) => page.$eval(selector, (e) => e.textContent),
+    setViewportSize: (size) => page.setViewport(size),
+    screenshot: ((original) => async () => Buffer.from(await original({ type: 'png' })))(page.screenshot.bind(page)),
     waitForFunction: ((original) => (fn, arg, options = {}) => original(fn, { timeout: options.timeout || 30000 }, arg))(
         page.waitForFunction.bind(page)),
   });
@@ -355,6 +358,95 @@ async function journeys(browser) {
   await old.close();
 }
 
+// --- the picture's box at a few window sizes ---------------------------------------
+// Both modes fill one 4:3 box, mode 12's 640 x 480 at the largest whole scale
+// that fits (a fraction below 1x), centred on black; the line under the
+// picture takes no room from it.
+function expectedBox(width, height) {
+  const fit = Math.min(width / 640, height / 480);
+  const scale = fit >= 1 ? Math.floor(fit) : fit;
+  const w = 640 * scale, h = 480 * scale;
+  return { x: (width - w) / 2, y: (height - h) / 2, w, h };
+}
+const near = (a, b) => Math.abs(a.x - b.x) <= 1 && Math.abs(a.y - b.y) <= 1 && Math.abs(a.w - b.w) <= 1 && Math.abs(a.h - b.h) <= 1;
+const showBox = (b) => `${b.w.toFixed(1)} x ${b.h.toFixed(1)} at ${b.x.toFixed(1)}, ${b.y.toFixed(1)}`;
+const boxOf = (page, selector) => page.evaluate((s) => {
+  const r = document.querySelector(s).getBoundingClientRect();
+  return { x: r.left, y: r.top, w: r.width, h: r.height };
+}, selector);
+
+// The window as the browser shows it: inside the box only the colours the
+// canvases hold (nearest pixel, no smoothing), outside it black.
+async function crisp(page, size, box, what) {
+  const colours = new Set(await page.evaluate(() => {
+    const found = new Set([0]);
+    for (const id of ['screen', 'blink', 'cursor']) {
+      const c = document.getElementById(id);
+      if (!c.width || !c.height) continue;
+      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      for (let i = 0; i < d.length; i += 4) if (d[i + 3]) found.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+    }
+    return [...found];
+  }));
+  const png = await page.screenshot();
+  if (process.env.NUVO_SHOTS) writeFileSync(join(process.env.NUVO_SHOTS, `${browserName}-${size.width}x${size.height}-${what}.png`), png);
+  const shot = readPng(png);
+  let foreign = 0, lit = 0;
+  const x0 = Math.round(box.x), y0 = Math.round(box.y), x1 = Math.round(box.x + box.w), y1 = Math.round(box.y + box.h);
+  for (let y = 0; y < shot.height; y++) {
+    for (let x = 0; x < shot.width; x++) {
+      const i = 4 * (y * shot.width + x);
+      const rgb = (shot.rgba[i] << 16) | (shot.rgba[i + 1] << 8) | shot.rgba[i + 2];
+      if (x >= x0 && x < x1 && y >= y0 && y < y1) foreign += colours.has(rgb) ? 0 : 1;
+      else lit += rgb ? 1 : 0;
+    }
+  }
+  check(`${size.width} x ${size.height}, ${what}: crisp in its box, black around it`, foreign === 0 && lit === 0,
+        `${shot.width} x ${shot.height} shown, ${foreign} pixels of other colours in the box, ${lit} lit outside`);
+}
+
+async function layouts(browser) {
+  const sizes = [{ width: 1280, height: 960 }, { width: 1300, height: 1000 }, { width: 1920, height: 1080 },
+                 { width: 800, height: 600 }, { width: 600, height: 400 }];
+  for (const size of sizes) {
+    const context = await browser.newContext({ timezoneId: timeZone, viewport: size });
+    const page = await context.newPage();
+    page.on('pageerror', (e) => check('no error on the page', false, e.message));
+    await page.clock.setFixedTime(sceneTime);
+    await page.goto(url);
+    await idle(page);
+    const want = expectedBox(size.width, size.height);
+    const notice = await boxOf(page, '#screen');
+    await crisp(page, size, notice, 'notice');
+    await page.keyboard.press('Shift');
+    await idle(page);
+    const desktop = await boxOf(page, '#screen');
+    await crisp(page, size, desktop, 'desktop');
+    check(`${size.width} x ${size.height}: notice and desktop in the centred 4:3 box ${showBox(want)}`,
+          near(notice, want) && near(desktop, want), `notice ${showBox(notice)}, desktop ${showBox(desktop)}`);
+    // The end line, shown after the end, is in the window: below the box
+    // where there is black enough, else over the blank picture.
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.nuvoStats.ended);
+    const line = await boxOf(page, '#end');
+    const below = size.height - (want.y + want.h);
+    check(`${size.width} x ${size.height}: the end line is in the window${below >= 40 ? ', under the picture' : ''}`,
+          line.h > 0 && line.y >= 0 && line.y + line.h <= size.height && (below < 40 || line.y >= want.y + want.h) &&
+          near(await boxOf(page, '#screen'), want), showBox(line));
+    await context.close();
+  }
+  // A window resized while the program runs: the box follows.
+  const context = await browser.newContext({ timezoneId: timeZone, viewport: { width: 800, height: 600 } });
+  const page = await context.newPage();
+  await page.goto(url);
+  await idle(page);
+  await page.setViewportSize({ width: 1400, height: 1100 });
+  await page.waitForTimeout(200);
+  const resized = await boxOf(page, '#screen');
+  check('800 x 600 resized to 1400 x 1100: the box follows', near(resized, expectedBox(1400, 1100)), showBox(resized));
+  await context.close();
+}
+
 const browsers = [['Chromium', () => chromium.launch({ executablePath: chromiumPath })]];
 if (existsSync(firefoxPath)) browsers.push(['Firefox', launchFirefox]);
 try {
@@ -362,9 +454,13 @@ try {
     browserName = name;
     const browser = await launch();
     try {
-      await journeys(browser);
-    } catch (error) {
-      check('the journeys ran to their end', false, String(error).split('\n')[0]);
+      for (const [what, run] of [['the journeys', journeys], ['the window sizes', layouts]]) {
+        try {
+          await run(browser);
+        } catch (error) {
+          check(`${what} ran to their end`, false, String(error).split('\n')[0]);
+        }
+      }
     } finally {
       await browser.close();
     }
