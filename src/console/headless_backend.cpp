@@ -57,6 +57,11 @@ HeadlessBackend& HeadlessBackend::ctrlBreak() {
   return *this;
 }
 
+HeadlessBackend& HeadlessBackend::quit() {
+  script_.push_back(Item{Item::kEvent, InputEvent::Quit(), false, {}, {}});
+  return *this;
+}
+
 HeadlessBackend& HeadlessBackend::advance(Micros duration) {
   script_.push_back(Item{Item::kAdvance, {}, false, duration, {}});
   return *this;

@@ -28,6 +28,8 @@ class HeadlessBackend final : public Backend {
   HeadlessBackend& typeAhead(std::string_view keys);
   HeadlessBackend& modifier();
   HeadlessBackend& ctrlBreak();
+  // The wish to leave at once (a terminal's Ctrl+C while its notice hides the picture).
+  HeadlessBackend& quit();
   // Time passes with no key.
   HeadlessBackend& advance(Micros duration);
   HeadlessBackend& advanceMs(long long ms) { return advance(Micros{ms * 1000}); }

@@ -157,8 +157,10 @@ constexpr std::uint8_t kCtrlUnderscore = 31;
 }  // namespace code
 
 // What a back end delivers: a key, a modifier pressed alone (ends a Pause,
-// leaves nothing in the buffer) or Ctrl+Break (never buffered).
-enum class InputKind { kKey, kModifier, kBreak };
+// leaves nothing in the buffer), Ctrl+Break (never buffered), or the user's
+// wish to leave at once, with no report (Ctrl+C where the picture cannot be
+// seen).
+enum class InputKind { kKey, kModifier, kBreak, kQuit };
 
 struct InputEvent {
   InputKind kind = InputKind::kKey;
@@ -167,6 +169,7 @@ struct InputEvent {
   static constexpr InputEvent Pressed(Key k) { return InputEvent{InputKind::kKey, k}; }
   static constexpr InputEvent Modifier() { return InputEvent{InputKind::kModifier, {}}; }
   static constexpr InputEvent Break() { return InputEvent{InputKind::kBreak, {}}; }
+  static constexpr InputEvent Quit() { return InputEvent{InputKind::kQuit, {}}; }
 };
 
 }  // namespace nuvo

@@ -165,6 +165,8 @@ bool TextConsole::accept(const InputEvent& event) {
     case InputKind::kBreak:
       breakPending_ = true;
       return true;
+    case InputKind::kQuit:
+      throw ProgramExit{0};
   }
   return false;
 }

@@ -1,6 +1,8 @@
 // The break report and the fatal report: text, place and exit status.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/journey.h"
 #include "support/screen_text.h"
 
@@ -45,6 +47,31 @@ TEST(BreakReport, CtrlBreakDuringTheSplashWaitsForThePrompt) {
   EXPECT_EQ(j.run(), 0);
   EXPECT_EQ(shown.mode, DisplayMode::kMode12);
   EXPECT_EQ(RowText(shown, 2, 68, 80), "Command:? *Br");
+}
+
+// Leaving at once ends the run wherever it waits, with status 0 and no report.
+TEST(QuitAtOnce, EndsAtAnyWaitWithNoReport) {
+  struct Case {
+    const char* name;
+    std::function<void(HeadlessBackend&)> script;
+  };
+  const Case cases[] = {
+      {"at the splash", [](HeadlessBackend& b) { b.quit(); }},
+      {"at a prompt", [](HeadlessBackend& b) { b.type("ab").quit(); }},
+      {"in the Clock", [](HeadlessBackend& b) { b.type("a\rc\r").advanceMs(1500).quit(); }},
+      {"in a timed notice", [](HeadlessBackend& b) { b.type("f\rf\rx\r").quit(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Journey j;
+    c.script(j.backend);
+    EXPECT_EQ(j.run(), 0);
+    EXPECT_TRUE(j.backend.scriptDone());
+    for (int row = 1; row <= j.screen().rows; ++row) {
+      EXPECT_EQ(RowText(j.screen(), row, 1, 80).find("Break"), std::string::npos) << row;
+      EXPECT_EQ(RowText(j.screen(), row, 1, 80).find("Hit any key"), std::string::npos) << row;
+    }
+  }
 }
 
 TEST(FatalReport, ModeTwelveRefusedReportsOnTheStartUpScreen) {

@@ -212,11 +212,6 @@ void TerminalBackend::takeReply(const TerminalReply& reply) {
   }
 }
 
-void TerminalBackend::quitAtNotice() {
-  finish();
-  std::exit(0);
-}
-
 // The picture is drawn when the program next waits: the last one before the
 // end is never drawn, as the terminal is cleared on the way out anyway.
 void TerminalBackend::present(const ScreenState& state) {
@@ -246,8 +241,7 @@ std::optional<InputEvent> TerminalBackend::waitInput(std::optional<Micros> timeo
         render();
       }
       if ((pending & terminal_signals::kInterrupt) != 0) {
-        if (noticeShown_) quitAtNotice();
-        return InputEvent::Break();
+        return noticeShown_ ? InputEvent::Quit() : InputEvent::Break();
       }
     }
     const Micros now = monotonic();
@@ -262,7 +256,7 @@ std::optional<InputEvent> TerminalBackend::waitInput(std::optional<Micros> timeo
         // ones that quit.
         const InputEvent& e = d->event;
         if (e.kind == InputKind::kBreak || (e.kind == InputKind::kKey && e.key == Key::Char(code::kCtrlC))) {
-          quitAtNotice();
+          return InputEvent::Quit();
         }
         if (e.kind == InputKind::kKey && typeAhead_.size() < kTypeAheadLimit) typeAhead_.push_back(e);
       } else {

@@ -52,7 +52,6 @@ class TerminalBackend final : public Backend {
   void takeReply(const TerminalReply& reply);
   // Ctrl+C or Ctrl+Break while the size notice hides the picture: the
   // program ends at once, the terminal put back, with status 0.
-  [[noreturn]] void quitAtNotice();
   void writeOut(const std::string& out);
   std::string restoreSequence() const;
   [[noreturn]] void hangUp();

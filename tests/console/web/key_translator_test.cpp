@@ -24,6 +24,7 @@ std::string Describe(const TranslatedKey& t) {
     switch (e.kind) {
       case InputKind::kModifier: out += "mod"; break;
       case InputKind::kBreak: out += "break"; break;
+      case InputKind::kQuit: out += "quit"; break;
       case InputKind::kKey:
         if (e.key.extended()) {
           out += "x" + std::to_string(e.key.scan);
