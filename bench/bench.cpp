@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "apps/apps.h"
-#include "console/headless_backend.h"
+#include "headless/headless_backend.h"
 #include "console/reports.h"
 #include "console/text_console.h"
 #include "desktop/desktop.h"

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/terminal/drawn_cell.h"
+#include "terminal/drawn_cell.h"
 
 namespace nuvo::bench {
 

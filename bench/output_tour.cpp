@@ -9,10 +9,10 @@
 #include <functional>
 #include <utility>
 
-#include "console/headless_backend.h"
+#include "headless/headless_backend.h"
 #include "console/reports.h"
-#include "console/terminal/frame_writer.h"
-#include "console/terminal/palette.h"
+#include "terminal/frame_writer.h"
+#include "terminal/palette.h"
 #include "console/text_console.h"
 #include "curses_peer.h"
 #include "desktop/desktop.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "console/cp437.h"
-#include "console/terminal/glyphs.h"
+#include "terminal/glyphs.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/terminal/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 namespace {
 

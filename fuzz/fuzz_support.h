@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/headless_backend.h"
+#include "headless/headless_backend.h"
 #include "console/screen_state.h"
 
 namespace nuvo::fuzz {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/reports.h"
-#include "console/terminal/terminal_backend.h"
+#include "terminal/terminal_backend.h"
 #include "desktop/desktop.h"
 
 namespace {

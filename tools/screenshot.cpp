@@ -1,6 +1,6 @@
 // screenshot: runs the program on the headless back end up to a named scene
 // and writes the picture it shows there as a PNG, drawn the way a VGA card
-// drew it, pixel for pixel as the web page draws it (console/vga): the
+// drew it, pixel for pixel as the web page draws it (vga/): the
 // VGA's 8 x 16 font, the 16 standard colours.
 //
 //   screenshot SCENE OUT.png
@@ -22,11 +22,11 @@
 #include <string_view>
 #include <vector>
 
-#include "console/headless_backend.h"
+#include "headless/headless_backend.h"
 #include "console/key.h"
 #include "console/reports.h"
 #include "console/text_console.h"
-#include "console/vga/vga_picture.h"
+#include "vga/vga_picture.h"
 #include "desktop/desktop.h"
 #include "screens/activation.h"
 

@@ -1,4 +1,4 @@
-// The imports of the program (src/console/web/web_host.h), handed on to the
+// The imports of the program (src/web/web_host.h), handed on to the
 // page (web/page.js), which set Module.nuvoPage before the program started.
 mergeInto(LibraryManager.library, {
   nuvo_host_wait: function (timeoutMs) { return Module.nuvoPage.wait(timeoutMs); },

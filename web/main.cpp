@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "console/reports.h"
-#include "console/vga/vga_font.h"
-#include "console/web/web_backend.h"
+#include "vga/vga_font.h"
+#include "web/web_backend.h"
 #include "desktop/desktop.h"
 
 namespace {

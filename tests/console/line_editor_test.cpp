@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "console/headless_backend.h"
+#include "headless/headless_backend.h"
 #include "console/line_keys.h"
 #include "console/text_console.h"
 #include "support/screen_text.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/headless_backend.h"
+#include "headless/headless_backend.h"
 #include "support/screen_text.h"
 
 namespace nuvo {

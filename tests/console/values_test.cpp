@@ -5,7 +5,7 @@
 
 #include "apps/apps.h"
 #include "console/conditions.h"
-#include "console/headless_backend.h"
+#include "headless/headless_backend.h"
 #include "console/text_console.h"
 #include "support/screen_text.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "console/terminal/palette.h"
+#include "terminal/palette.h"
 #include "pty/pty_harness.h"
 #include "support/journey.h"
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/terminal/drawn_cell.h"
+#include "terminal/drawn_cell.h"
 #include "support/frame_check.h"
 
 namespace nuvo {

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "console/headless_backend.h"
+#include "headless/headless_backend.h"
 #include "console/reports.h"
-#include "console/terminal/key_decoder.h"
-#include "console/terminal/palette.h"
+#include "terminal/key_decoder.h"
+#include "terminal/palette.h"
 #include "console/text_console.h"
 #include "desktop/desktop.h"
 #include "pty/pty_harness.h"

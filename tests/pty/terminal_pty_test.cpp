@@ -7,8 +7,8 @@
 #include <string>
 
 #include "console/cp437.h"
-#include "console/headless_backend.h"
-#include "console/terminal/palette.h"
+#include "headless/headless_backend.h"
+#include "terminal/palette.h"
 #include "console/text_console.h"
 #include "desktop/desktop.h"
 #include "pty/pty_harness.h"

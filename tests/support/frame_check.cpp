@@ -9,7 +9,7 @@
 #include <sstream>
 #include <utility>
 
-#include "console/terminal/drawn_cell.h"
+#include "terminal/drawn_cell.h"
 
 namespace nuvo::check {
 namespace {

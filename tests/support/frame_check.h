@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "console/screen_state.h"
-#include "console/terminal/frame_writer.h"
-#include "console/terminal/palette.h"
-#include "console/terminal/terminfo.h"
+#include "terminal/frame_writer.h"
+#include "terminal/palette.h"
+#include "terminal/terminfo.h"
 
 namespace nuvo::check {
 

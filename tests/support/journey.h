@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "console/headless_backend.h"
+#include "headless/headless_backend.h"
 #include "console/reports.h"
 #include "console/text_console.h"
 #include "desktop/desktop.h"

@@ -1,0 +1,69 @@
+// Turns one picture of the console into the bytes that make the terminal show
+// it, given what the terminal shows now. Pure: no descriptors, no clock; the
+// back end writes the bytes.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/screen_state.h"
+#include "terminal/drawn_cell.h"
+#include "terminal/palette.h"
+#include "terminal/terminfo.h"
+
+namespace nuvo {
+
+// What the terminal shows, as far as it is known.
+struct ShownFrame {
+  enum class Cursor { kUnknown, kHidden, kShown };
+
+  int rows = 0;  // the terminal's size
+  int cols = 0;
+  std::vector<DrawnCell> cells;  // row by row
+  // Where the terminal's cursor stands, rows and columns from 1; 0 when not
+  // known. `pendingWrap`: a character was just written into the last column
+  // and the cursor waits there to wrap.
+  int cursorRow = 0;
+  int cursorCol = 0;
+  bool pendingWrap = false;
+  std::optional<Look> held;  // the attributes in effect, when known
+  Cursor cursor = Cursor::kUnknown;
+  int cursorShape = -1;  // DECSCUSR value in effect, -1 when not known
+
+  // Nothing is known any more (a new size, a terminal that was used by
+  // someone else, another colour depth): the next frame draws everything.
+  void forget(int termRows, int termCols);
+  void forget() { forget(rows, cols); }
+
+  DrawnCell& at(int row, int col) { return cells[static_cast<std::size_t>((row - 1) * cols + (col - 1))]; }
+  const DrawnCell& at(int row, int col) const {
+    return cells[static_cast<std::size_t>((row - 1) * cols + (col - 1))];
+  }
+};
+
+struct FrameSetup {
+  const TerminalCapabilities& caps;
+  ColourDepth depth = ColourDepth::k16;
+  bool utf8 = true;
+  // Where the picture's top-left cell stands: the number of terminal rows
+  // above it and columns left of it.
+  int originRow = 0;
+  int originCol = 0;
+  bool latin1 = false;  // not UTF-8: the terminal shows ISO 8859-1
+};
+
+// Where the 80 x 30 picture area stands in a terminal of that size: centred
+// when the terminal is larger, at the top-left corner otherwise.
+struct Origin {
+  int row = 0;
+  int col = 0;
+};
+Origin PictureOrigin(int termRows, int termCols);
+
+// The bytes that turn what `shown` says into `next`, drawn at the setup's
+// origin; `shown` then says what the terminal shows. The picture must fit
+// the terminal from the origin (the back end shows a notice otherwise).
+std::string WriteFrame(ShownFrame& shown, const ScreenState& next, const FrameSetup& setup);
+
+}  // namespace nuvo

@@ -1,0 +1,331 @@
+#include "terminal/terminal_backend.h"
+
+#include <errno.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/colours.h"
+#include "terminal/colour_query.h"
+#include "terminal/glyphs.h"
+#include "terminal/signals.h"
+#include "terminal/size_notice.h"
+
+namespace nuvo {
+namespace {
+
+// xterm sends Alt+key as one eight-bit character by default ("±" for Alt+1).
+// While the program runs it is asked to send Esc and the key instead (the
+// Meta and the Alt key alike), which the key decoder reads as Alt; the
+// terminal's default is put back on every way out.
+constexpr std::string_view kAltSendsEscape = "\x1b[?1036h\x1b[?1039h";
+constexpr std::string_view kAltSendsEscapeOff = "\x1b[?1036l\x1b[?1039l";
+
+// xterm and the terminals that take its TERM (the private modes above are
+// xterm's own; others that say they are xterm either know them or ignore them).
+bool XtermLike(std::string_view term) { return term.substr(0, 5) == "xterm"; }
+
+constexpr int kIn = STDIN_FILENO;
+constexpr int kOut = STDOUT_FILENO;
+constexpr int kStartUpMinRows = 24;
+
+// Adopts the character type of the user's locale (only that category; the
+// others stay as they were) and tells its character set.
+GlyphSet::Charset AdoptLocaleCtypeCharset() {
+  const char* before = std::setlocale(LC_ALL, nullptr);
+  const std::string saved = before ? before : "C";
+  std::setlocale(LC_ALL, "");
+  const char* codeset = nl_langinfo(CODESET);
+  const std::string name = codeset ? codeset : "";
+  const char* ctype = std::setlocale(LC_CTYPE, nullptr);
+  const std::string keepCtype = ctype ? ctype : "C";
+  std::setlocale(LC_ALL, saved.c_str());
+  std::setlocale(LC_CTYPE, keepCtype.c_str());
+  if (name == "UTF-8" || name == "utf8") return GlyphSet::Charset::kUtf8;
+  if (name == "ISO-8859-1" || name == "ISO8859-1") return GlyphSet::Charset::kLatin1;
+  return GlyphSet::Charset::kAscii;
+}
+
+ColourDepth DepthOf(const std::string& term, const TerminalCapabilities& caps) {
+  const char* ct = std::getenv("COLORTERM");
+  const bool envRgb = ct != nullptr && (std::strcmp(ct, "truecolor") == 0 || std::strcmp(ct, "24bit") == 0);
+  return DepthFor(term, caps.colours, caps.rgb, envRgb);
+}
+
+
+}  // namespace
+
+std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
+  auto fail = [&](std::string message) {
+    if (error) *error = std::move(message);
+    return std::unique_ptr<TerminalBackend>();
+  };
+  if (!isatty(kIn)) return fail("standard input is not a terminal");
+  if (!isatty(kOut)) return fail("standard output is not a terminal");
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') return fail("TERM is not set: the terminal type is not known");
+
+  std::unique_ptr<TerminalBackend> b(new TerminalBackend());
+  std::string why;
+  if (!ReadTerminfo(term, kOut, &b->caps_, &why)) return fail(why);
+  if (tcgetattr(kIn, &b->saved_) != 0) return fail(std::string("cannot read the terminal modes: ") + std::strerror(errno));
+  const GlyphSet::Charset charset = AdoptLocaleCtypeCharset();
+  b->utf8_ = charset == GlyphSet::Charset::kUtf8;
+  b->latin1_ = charset == GlyphSet::Charset::kLatin1;
+  b->decoder_ = KeyDecoder(b->utf8_);
+  b->depth_ = DepthOf(term, b->caps_);
+  b->answeredDepth_ = b->depth_;
+  // Sent with the first frame: the queries so that they never hold up the picture.
+  b->firstOutput_ = b->caps_.enableAcs;
+  if (ShouldQueryColours(term, b->depth_)) {
+    b->firstOutput_ += ColourQueries();
+    b->queried_ = true;
+  }
+  if (b->caps_.clearScreen.empty()) b->caps_.clearScreen = "\x1b[H\x1b[2J";
+  if (b->caps_.bellSound.empty()) b->caps_.bellSound = "\a";
+
+  b->altSendsEscape_ = XtermLike(term);
+  if (!terminal_signals::Install(kIn, kOut, b->saved_, b->restoreSequence(), &why)) return fail(why);
+  b->raw_ = b->saved_;
+  b->raw_.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+  b->raw_.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  b->raw_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  b->raw_.c_cflag |= CS8;
+  b->raw_.c_cc[VMIN] = 1;
+  b->raw_.c_cc[VTIME] = 0;
+  b->finished_ = false;
+  b->enterRawMode();
+  b->querySize();
+  b->invalidate();
+  return b;
+}
+
+TerminalBackend::~TerminalBackend() { finish(); }
+
+std::string TerminalBackend::restoreSequence() const {
+  std::string s = "\x1b[0m";
+  if (altSendsEscape_) s += kAltSendsEscapeOff;
+  s += caps_.exitAcs;
+  s += caps_.clearScreen;
+  s += caps_.resetCursor;
+  s += caps_.showCursor;
+  return s;
+}
+
+void TerminalBackend::finish() {
+  if (finished_) return;
+  finished_ = true;
+  writeOut(restoreSequence());
+  tcsetattr(kIn, TCSADRAIN, &saved_);
+  terminal_signals::Uninstall();
+}
+
+// At the start and again after a stop, whose restore undid it all.
+void TerminalBackend::enterRawMode() {
+  while (tcsetattr(kIn, TCSADRAIN, &raw_) != 0 && errno == EINTR) {
+  }
+  if (altSendsEscape_) writeOut(std::string(kAltSendsEscape));
+}
+
+void TerminalBackend::querySize() {
+  winsize ws{};
+  if (ioctl(kOut, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    termRows_ = ws.ws_row;
+    termCols_ = ws.ws_col;
+  } else if (caps_.defaultLines > 0 && caps_.defaultColumns > 0) {
+    termRows_ = caps_.defaultLines;
+    termCols_ = caps_.defaultColumns;
+  }
+}
+
+void TerminalBackend::invalidate() {
+  shown_.forget(termRows_, termCols_);
+  noticeShown_ = false;
+}
+
+void TerminalBackend::writeOut(const std::string& out) { terminal_signals::WriteAll(kOut, out.data(), out.size()); }
+
+// Light grey on black over the whole window, like the picture's own
+// surroundings. Where an erase fills with the default background, every row
+// is written out to its end instead.
+void TerminalBackend::renderNotice(std::string& out, int needRows) {
+  std::optional<Look> held;
+  out += SgrChange(held, Look{MapColour(kLightGrey, depth_, true), MapColour(kBlack, depth_, false), false}, true);
+  out += caps_.hideCursor;
+  out += caps_.clearScreen;
+  const std::vector<std::string> lines = SizeNoticeLines(kColumns, needRows, termCols_, termRows_);
+  const bool paintRows = !caps_.erasesInCurrentBackground;
+  const int rows = paintRows ? termRows_ : std::min(static_cast<int>(lines.size()), termRows_);
+  for (int row = 1; row <= rows; ++row) {
+    const std::string line = row <= static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(row - 1)] : "";
+    out += "\x1b[";
+    out += std::to_string(row);
+    out += ";1H";
+    out += line;
+    if (paintRows) out.append(static_cast<std::size_t>(termCols_) - line.size(), ' ');
+  }
+  noticeShown_ = true;
+  noticeRows_ = termRows_;
+  noticeCols_ = termCols_;
+}
+
+void TerminalBackend::render() {
+  drawPending_ = false;
+  if (!hasLast_ || finished_) return;
+  const ScreenState& s = last_;
+  const int needRows = s.mode == DisplayMode::kMode12 ? kMode12Rows : kStartUpMinRows;
+  std::string out;
+  if (!firstOutput_.empty()) {
+    out = std::move(firstOutput_);
+    firstOutput_.clear();
+    if (queried_) decoder_.expectReplies(monotonic());
+  }
+  if (termCols_ < kColumns || termRows_ < needRows) {
+    if (!noticeShown_ || noticeRows_ != termRows_ || noticeCols_ != termCols_) {
+      invalidate();
+      renderNotice(out, needRows);
+      shown_.cursor = ShownFrame::Cursor::kHidden;
+    }
+  } else {
+    if (noticeShown_) invalidate();
+    const Origin origin = PictureOrigin(termRows_, termCols_);
+    out += WriteFrame(shown_, s, FrameSetup{caps_, depth_, utf8_, origin.row, origin.col, latin1_});
+  }
+  if (!out.empty()) writeOut(out);
+}
+
+void TerminalBackend::takeReply(const TerminalReply& reply) {
+  answeredDepth_ = DepthAfterReply(answeredDepth_, reply);
+  // All answers are in once the device attributes come: one redraw at most.
+  if (reply.kind == TerminalReply::Kind::kDeviceAttributes && answeredDepth_ != depth_) {
+    depth_ = answeredDepth_;
+    invalidate();
+    render();
+  }
+}
+
+// The picture is drawn when the program next waits: the last one before the
+// end is never drawn, as the terminal is cleared on the way out anyway.
+void TerminalBackend::present(const ScreenState& state) {
+  last_ = state;
+  hasLast_ = true;
+  drawPending_ = true;
+}
+
+void TerminalBackend::hangUp() {
+  finish();
+  terminal_signals::SetDefault(SIGHUP);
+  raise(SIGHUP);
+  _exit(129);
+}
+
+std::optional<InputEvent> TerminalBackend::waitInput(std::optional<Micros> timeout) {
+  const std::optional<Micros> deadline = timeout ? std::optional<Micros>(monotonic() + *timeout) : std::nullopt;
+  if (drawPending_) render();
+  // The terminal is asked at least once, even with a zero timeout.
+  for (bool asked = false;; asked = true) {
+    if (terminal_signals::AnyPending()) {
+      const unsigned pending = terminal_signals::TakePending();
+      if ((pending & terminal_signals::kContinued) != 0) enterRawMode();
+      if ((pending & (terminal_signals::kResize | terminal_signals::kContinued)) != 0) {
+        querySize();
+        invalidate();
+        render();
+      }
+      if ((pending & terminal_signals::kInterrupt) != 0) {
+        return noticeShown_ ? InputEvent::Quit() : InputEvent::Break();
+      }
+    }
+    const Micros now = monotonic();
+    decoder_.advance(now);
+    while (auto d = decoder_.next()) {
+      if (d->type == DecodedInput::Type::kBeep) {
+        beep();
+      } else if (d->type == DecodedInput::Type::kReply) {
+        takeReply(d->reply);
+      } else if (noticeShown_) {
+        // The picture is hidden: keys wait until it is back, except the
+        // ones that quit.
+        const InputEvent& e = d->event;
+        if (e.kind == InputKind::kBreak || (e.kind == InputKind::kKey && e.key == Key::Char(code::kCtrlC))) {
+          return InputEvent::Quit();
+        }
+        if (e.kind == InputKind::kKey && typeAhead_.size() < kTypeAheadLimit) typeAhead_.push_back(e);
+      } else {
+        typeAhead_.push_back(d->event);
+      }
+    }
+    if (!noticeShown_ && !typeAhead_.empty()) {
+      const InputEvent e = typeAhead_.front();
+      typeAhead_.pop_front();
+      return e;
+    }
+    if (asked && deadline && now >= *deadline) return std::nullopt;
+    // How long to sleep: until the caller's deadline or the decoder's, whichever is first.
+    std::optional<Micros> until = deadline;
+    if (const auto d = decoder_.deadline(); d && (!until || *d < *until)) until = d;
+    timespec ts{};
+    timespec* tsp = nullptr;
+    if (until) {
+      const Micros left = std::max(*until - now, Micros{0});
+      ts.tv_sec = static_cast<time_t>(left.count() / 1'000'000);
+      ts.tv_nsec = static_cast<long>((left.count() % 1'000'000) * 1000);
+      tsp = &ts;
+    }
+    pollfd fds[2] = {{kIn, POLLIN, 0}, {terminal_signals::WakeFd(), POLLIN, 0}};
+    const int ready = ppoll(fds, 2, tsp, nullptr);
+    if (ready < 0 && errno != EINTR) hangUp();
+    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      char buffer[512];
+      const ssize_t n = read(kIn, buffer, sizeof buffer);
+      if (n > 0) {
+        decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), monotonic());
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        hangUp();  // the terminal is gone
+      }
+    }
+    // Whatever came, signals included, is taken at the top.
+  }
+}
+
+void TerminalBackend::beep() { writeOut(caps_.bellSound); }
+
+bool TerminalBackend::enterMode12() {
+  // Open() only succeeds on a terminal with colours; the size is dealt with
+  // by the notice in render().
+  return true;
+}
+
+Backend::Micros TerminalBackend::monotonic() const {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return Micros{static_cast<std::int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000};
+}
+
+WallClock TerminalBackend::wallClock() const {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  const time_t seconds = ts.tv_sec;
+  tm local{};
+  localtime_r(&seconds, &local);
+  WallClock w;
+  w.year = local.tm_year + 1900;
+  w.month = local.tm_mon + 1;
+  w.day = local.tm_mday;
+  w.hour = local.tm_hour;
+  w.minute = local.tm_min;
+  w.second = local.tm_sec;
+  w.hundredths = static_cast<int>(ts.tv_nsec / 10'000'000);
+  w.microseconds = static_cast<int>(ts.tv_nsec % 10'000'000 / 1000);
+  return w;
+}
+
+}  // namespace nuvo

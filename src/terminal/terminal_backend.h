@@ -1,0 +1,91 @@
+// The back end on a real character terminal: draws the console's picture
+// with its own diffing, reads keys from the terminal in raw mode and decodes
+// them itself, and puts the terminal back as it found it on every way out.
+#pragma once
+
+#include <termios.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "console/backend.h"
+#include "terminal/frame_writer.h"
+#include "terminal/glyphs.h"
+#include "terminal/key_decoder.h"
+#include "terminal/palette.h"
+#include "terminal/terminfo.h"
+
+namespace nuvo {
+
+class TerminalBackend final : public Backend {
+ public:
+  // Opens the terminal on stdin/stdout. When stdin or stdout is not a
+  // terminal, or the terminal type cannot be used, returns nullptr and sets
+  // *error to one line that says what is missing; nothing is touched then.
+  static std::unique_ptr<TerminalBackend> Open(std::string* error);
+  ~TerminalBackend() override;
+
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+  // Leaves the terminal clean: empty screen, cursor top-left and visible in
+  // its normal shape, default colours, every mode undone, termios exactly as
+  // found. Idempotent.
+  void finish();
+
+  void present(const ScreenState& state) override;
+  std::optional<InputEvent> waitInput(std::optional<Micros> timeout) override;
+  void beep() override;
+  bool enterMode12() override;
+  Micros monotonic() const override;
+  WallClock wallClock() const override;
+
+ private:
+  TerminalBackend() = default;
+
+  void enterRawMode();
+  void querySize();
+  void invalidate();
+  void render();
+  void renderNotice(std::string& out, int needRows);
+  void takeReply(const TerminalReply& reply);
+  // Ctrl+C or Ctrl+Break while the size notice hides the picture: the
+  // program ends at once, the terminal put back, with status 0.
+  void writeOut(const std::string& out);
+  std::string restoreSequence() const;
+  [[noreturn]] void hangUp();
+
+  TerminalCapabilities caps_;
+  ColourDepth depth_ = ColourDepth::k16;
+  bool utf8_ = true;
+  bool latin1_ = false;  // not UTF-8 but ISO 8859-1
+  termios saved_{};
+  termios raw_{};
+  bool altSendsEscape_ = false;  // xterm asked to send Alt as an Esc prefix
+  bool finished_ = true;  // until Open() has taken the terminal over
+  int termRows_ = 24;
+  int termCols_ = 80;
+  KeyDecoder decoder_;
+  // Keys decoded but not yet handed on: while the size notice is shown they
+  // wait here, at most kTypeAheadLimit of them.
+  static constexpr std::size_t kTypeAheadLimit = 256;
+  std::deque<InputEvent> typeAhead_;
+  // What goes out ahead of the first frame (making the alternate character
+  // set ready, the colour queries), whether the colours were asked, and the
+  // depth the answers so far say.
+  std::string firstOutput_;
+  bool queried_ = false;
+  ColourDepth answeredDepth_ = ColourDepth::k16;
+
+  // The last picture presented, and what the terminal shows.
+  ScreenState last_{};
+  bool hasLast_ = false;
+  bool drawPending_ = false;  // presented, not yet drawn
+  ShownFrame shown_;
+  bool noticeShown_ = false;
+  int noticeRows_ = 0;
+  int noticeCols_ = 0;
+};
+
+}  // namespace nuvo

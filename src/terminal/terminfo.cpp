@@ -1,0 +1,86 @@
+#include "terminal/terminfo.h"
+
+#include <curses.h>
+#include <term.h>
+
+namespace nuvo {
+namespace {
+
+std::string Str(const char* name) {
+  const char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+  return s;
+}
+
+std::string WithParameter(const std::string& cap, int p) {
+  if (cap.empty()) return {};
+  const char* s = tiparm(cap.c_str(), p);
+  return s ? std::string(s) : std::string();
+}
+
+}  // namespace
+
+bool ReadTerminfo(const std::string& term, int fd, TerminalCapabilities* caps, std::string* error) {
+  int status = 0;
+  if (setupterm(term.c_str(), fd, &status) != OK) {
+    if (error) {
+      *error = status == 1 ? "terminal type '" + term + "' is a hardcopy terminal"
+                           : "terminal type '" + term + "' is not known (no terminfo entry)";
+    }
+    return false;
+  }
+  TerminalCapabilities c;
+  c.colours = tigetnum("colors");
+  const int rgbFlag = tigetflag("RGB");
+  const int rgbNumber = tigetnum("RGB");
+  c.rgb = rgbFlag == 1 || rgbNumber > 0 || Str("RGB").size() > 0 || c.colours >= 0x1000000;
+  c.canMoveCursor = !Str("cup").empty();
+  c.clearScreen = Str("clear");
+  c.hideCursor = Str("civis");
+  c.showCursor = Str("cnorm");
+  c.veryVisibleCursor = Str("cvvis");
+  const std::string ss = Str("Ss");
+  c.blockCursor = WithParameter(ss, 2);
+  c.underlineCursor = WithParameter(ss, 4);
+  c.resetCursor = Str("Se");
+  if (!ss.empty() && c.resetCursor.empty()) c.resetCursor = WithParameter(ss, 0);
+  c.bellSound = Str("bel");
+  c.enableAcs = Str("enacs");
+  c.enterAcs = Str("smacs");
+  c.exitAcs = Str("rmacs");
+  const std::string acsc = Str("acsc");
+  for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) {
+    if (acsc[i] == '0') c.acsBlock = acsc[i + 1];
+    if (acsc[i] == 'a') c.acsShade = acsc[i + 1];
+  }
+  if (c.enterAcs.empty()) c.acsBlock = c.acsShade = 0;
+  c.erasesInCurrentBackground = tigetflag("bce") == 1;
+  c.eraseLine = Str("el") == "\x1b[K";
+  c.eraseChars = Str("ech") == "\x1b[%p1%dX";
+  c.repeatChar = Str("rep") == "%p1%c\x1b[%p2%{1}%-%db";
+  c.columnAbsolute = Str("hpa") == "\x1b[%i%p1%dG";
+  c.rowAbsolute = Str("vpa") == "\x1b[%i%p1%dd";
+  c.cursorForward = Str("cuf") == "\x1b[%p1%dC";
+  c.cursorBack = Str("cub") == "\x1b[%p1%dD";
+  c.cursorUp = Str("cuu") == "\x1b[%p1%dA";
+  c.cursorDown = Str("cud") == "\x1b[%p1%dB";
+  c.backspace = Str("cub1") == "\b";
+  c.carriageReturn = Str("cr") == "\r";
+  c.lineFeed = Str("cud1") == "\n";
+  c.defaultLines = tigetnum("lines");
+  c.defaultColumns = tigetnum("cols");
+  del_curterm(set_curterm(nullptr));
+
+  if (!c.canMoveCursor) {
+    if (error) *error = "terminal type '" + term + "' cannot move the cursor";
+    return false;
+  }
+  if (c.colours < 8) {
+    if (error) *error = "terminal type '" + term + "' has no colours";
+    return false;
+  }
+  *caps = c;
+  return true;
+}
+
+}  // namespace nuvo
