@@ -190,6 +190,8 @@ KeyDecoder::Micros KeyDecoder::pendingDelay() const {
 
 void KeyDecoder::expectReplies(Micros now) { awaitUntil_ = now + kReplyWait; }
 
+void KeyDecoder::setKeyboardProtocol(bool on) { protocol_ = on; }
+
 void KeyDecoder::advance(Micros now) {
   if (state_ != State::kGround && now - pendingSince() >= pendingDelay()) {
     const State was = state_;
@@ -401,10 +403,10 @@ void KeyDecoder::finishString() {
   if (stringOverflow_) return;
   if (stringIsOsc_) {
     if (const auto entry = PaletteEntryOfReply(string_)) {
-      emit(DecodedInput::Reply({TerminalReply::Kind::kPaletteEntry, *entry}));
+      emit(DecodedInput::Reply({.kind = TerminalReply::Kind::kPaletteEntry, .value = *entry}));
     }
   } else if (const auto colours = ColoursOfCapabilityReply(string_)) {
-    emit(DecodedInput::Reply({TerminalReply::Kind::kColours, *colours}));
+    emit(DecodedInput::Reply({.kind = TerminalReply::Kind::kColours, .value = *colours}));
   }
   // Other strings (unknown capabilities, other commands) carry nothing for us.
 }
@@ -413,7 +415,7 @@ void KeyDecoder::finishCsi(unsigned char f) {
   if (seqOverflow_) return;
   if (f == 'c' && !seq_.empty() && seq_[0] == '?' && seq_.find_first_not_of("0123456789;", 1) == std::string::npos) {
     awaitUntil_ = Micros{0};  // the device attributes end every batch of queries
-    emit(DecodedInput::Reply({TerminalReply::Kind::kDeviceAttributes, 0}));
+    emit(DecodedInput::Reply({.kind = TerminalReply::Kind::kDeviceAttributes}));
     return;
   }
   if (!seq_.empty() && (seq_[0] == '<' || seq_[0] == '=' || seq_[0] == '>' || seq_[0] == '?')) return;

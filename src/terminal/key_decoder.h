@@ -14,13 +14,30 @@
 
 namespace nuvo {
 
-// A terminal's answer to a query: how many colours it has (XTGETTCAP for
-// "Co" or "colors"), that it has a palette entry (OSC 4), or its primary
-// device attributes, which end every batch of queries.
+// A terminal's answer to a query:
+//   kColours             how many colours it has (XTGETTCAP for "Co" or "colors"); value: the number
+//   kPaletteEntry        that it has a palette entry (OSC 4); value: the entry's index
+//   kDeviceAttributes    its primary device attributes, which end every batch of queries
+//   kKeyboardFlags       the progressive keyboard protocol's flags (CSI ? flags u); value: the flags
+//   kModeReport          a DECRQM answer (CSI ? mode ; state $ y); mode: the mode,
+//                        value: its state (0 unknown, 1 set, 2 reset, 3 always set, 4 always reset)
+//   kTerminalName        its name and version (XTVERSION, DCS > | text ST); text: the text
+//   kSecondaryAttributes its secondary device attributes (CSI > Pp ; Pv ; Pc c);
+//                        value: Pp (the terminal's type), mode: Pv (its version)
 struct TerminalReply {
-  enum class Kind { kColours, kPaletteEntry, kDeviceAttributes };
+  enum class Kind {
+    kColours,
+    kPaletteEntry,
+    kDeviceAttributes,
+    kKeyboardFlags,
+    kModeReport,
+    kTerminalName,
+    kSecondaryAttributes,
+  };
   Kind kind = Kind::kDeviceAttributes;
-  int value = 0;  // kColours: the number; kPaletteEntry: the entry's index
+  int value = 0;
+  int mode = 0;
+  std::string text{};
   friend bool operator==(const TerminalReply&, const TerminalReply&) = default;
 };
 
@@ -75,6 +92,12 @@ class KeyDecoder {
   // and a reply may take kReplyDelay between its bytes.
   void expectReplies(Micros now);
   bool awaitingReplies(Micros now) const { return now < awaitUntil_; }
+  // The terminal reports keys in the progressive keyboard protocol (CSI u
+  // with event types and all keys as escape codes): releases and modifiers
+  // alone are seen, so an Alt code is entered when Alt is released and a
+  // lone ESC is Esc at once.
+  void setKeyboardProtocol(bool on);
+  bool keyboardProtocol() const { return protocol_; }
 
  private:
   // kDcs, kOsc: inside a device control or operating system command
@@ -97,6 +120,7 @@ class KeyDecoder {
   void finishString();
 
   bool utf8_;
+  bool protocol_ = false;
   State state_ = State::kGround;
   Micros escTime_{0};        // when the pending escape sequence began
   std::string seq_;          // parameter and intermediate bytes of a CSI/SS3 sequence
