@@ -17,7 +17,11 @@ ColourDepth DepthAfterReply(ColourDepth depth, const TerminalReply& reply) {
   switch (reply.kind) {
     case TerminalReply::Kind::kColours: return DepthWithColours(depth, reply.value);
     case TerminalReply::Kind::kPaletteEntry: return DepthWithColours(depth, reply.value + 1);
-    case TerminalReply::Kind::kDeviceAttributes: break;
+    case TerminalReply::Kind::kDeviceAttributes:
+    case TerminalReply::Kind::kKeyboardFlags:
+    case TerminalReply::Kind::kModeReport:
+    case TerminalReply::Kind::kTerminalName:
+    case TerminalReply::Kind::kSecondaryAttributes: break;
   }
   return depth;
 }

@@ -1,7 +1,9 @@
 #include "terminal/key_decoder.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <utility>
 #include <vector>
 
 #include "console/cp437.h"
@@ -62,61 +64,6 @@ Key Scan(Named key, Modifiers m, int fkey = 0) {
   return Key::Extended(s.plain);
 }
 
-// The numbers of a parameter string "1;5" (sub-parameters after ':' are dropped).
-// Empty parameters are 0.
-std::vector<int> Parameters(std::string_view s) {
-  std::vector<int> out;
-  std::size_t start = 0;
-  while (start <= s.size()) {
-    std::size_t end = s.find(';', start);
-    if (end == std::string_view::npos) end = s.size();
-    std::string_view part = s.substr(start, end - start);
-    if (const auto colon = part.find(':'); colon != std::string_view::npos) part = part.substr(0, colon);
-    int value = 0;
-    if (!part.empty()) {
-      const auto r = std::from_chars(part.data(), part.data() + part.size(), value);
-      if (r.ec != std::errc{} || value < 0) value = 0;
-    }
-    out.push_back(value);
-    start = end + 1;
-  }
-  return out;
-}
-
-// The key of a "CSI n ~" sequence (also rxvt's ^ $ @ endings).
-std::optional<Key> TildeKey(int n, Modifiers m) {
-  switch (n) {
-    case 1: case 7: return Scan(Named::kHome, m);
-    case 4: case 8: return Scan(Named::kEnd, m);
-    case 2: return Scan(Named::kInsert, m);
-    case 3: return Scan(Named::kDelete, m);
-    case 5: return Scan(Named::kPageUp, m);
-    case 6: return Scan(Named::kPageDown, m);
-    case 11: case 12: case 13: case 14: case 15: return Scan(Named::kF1, m, n - 10);
-    case 17: case 18: case 19: case 20: case 21: return Scan(Named::kF1, m, n - 11);
-    case 23: case 24: return Scan(Named::kF1, m, n - 12);
-    default: return std::nullopt;
-  }
-}
-
-// The key of a sequence ending in a letter (CSI or SS3): arrows, Home, End, F1-F4.
-std::optional<Key> LetterKey(unsigned char finalByte, Modifiers m) {
-  switch (finalByte) {
-    case 'A': return Scan(Named::kUp, m);
-    case 'B': return Scan(Named::kDown, m);
-    case 'C': return Scan(Named::kRight, m);
-    case 'D': return Scan(Named::kLeft, m);
-    case 'H': return Scan(Named::kHome, m);
-    case 'F': return Scan(Named::kEnd, m);
-    case 'P': case 'Q': case 'R': case 'S': return Scan(Named::kF1, m, finalByte - 'P' + 1);
-    default: return std::nullopt;
-  }
-}
-
-constexpr int kKittyPause = 57362;
-
-constexpr std::size_t kMaxString = 256;  // longer strings are no reply of ours
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -172,6 +119,265 @@ std::optional<int> PaletteEntryOfReply(std::string_view body) {
   return Number(body.substr(0, semi));
 }
 
+
+constexpr std::size_t kMaxString = 256;  // longer strings are no reply of ours
+constexpr std::size_t kMaxSequence = 64;  // longer sequences are no key of ours
+
+// The numbers of a parameter string: fields split by ';', the sub-parameters
+// of each by ':' ("1;5" or "49:33;3:3;33"). An empty number, or one of more
+// than 8 digits, is 0.
+using Fields = std::vector<std::vector<int>>;
+
+Fields ParseFields(std::string_view s) {
+  Fields out;
+  std::size_t start = 0;
+  while (start <= s.size()) {
+    std::size_t end = s.find(';', start);
+    if (end == std::string_view::npos) end = s.size();
+    std::string_view field = s.substr(start, end - start);
+    std::vector<int>& subs = out.emplace_back();
+    while (true) {
+      const std::size_t colon = field.find(':');
+      subs.push_back(Number(field.substr(0, colon)).value_or(0));
+      if (colon == std::string_view::npos) break;
+      field.remove_prefix(colon + 1);
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
+// Sub-parameter j of field i, or `absent` when it is missing or 0.
+int FieldValue(const Fields& f, std::size_t i, std::size_t j, int absent) {
+  if (i >= f.size() || j >= f[i].size() || f[i][j] == 0) return absent;
+  return f[i][j];
+}
+
+// The first number of each field (xterm's sequences have no sub-parameters
+// of interest).
+std::vector<int> Parameters(std::string_view s) {
+  std::vector<int> out;
+  for (const auto& field : ParseFields(s)) out.push_back(field[0]);
+  return out;
+}
+
+bool AllOf(std::string_view s, std::string_view chars) { return s.find_first_not_of(chars) == std::string_view::npos; }
+
+// The terminal's answer in a CSI sequence: its parameter bytes and final byte.
+std::optional<TerminalReply> ReplyOfCsi(std::string_view seq, unsigned char f) {
+  using Kind = TerminalReply::Kind;
+  if (seq.empty()) return std::nullopt;
+  const char lead = seq[0];
+  std::string_view body = seq.substr(1);
+  if (f == 'c' && AllOf(body, "0123456789;")) {
+    if (lead == '?') return TerminalReply{.kind = Kind::kDeviceAttributes};
+    if (lead == '>') {  // CSI > Pp ; Pv ; Pc c
+      const Fields p = ParseFields(body);
+      return TerminalReply{.kind = Kind::kSecondaryAttributes, .value = p[0][0], .mode = FieldValue(p, 1, 0, 0)};
+    }
+  }
+  if (lead != '?') return std::nullopt;
+  if (f == 'u' && AllOf(body, "0123456789")) {  // CSI ? flags u
+    if (body.empty()) return TerminalReply{.kind = Kind::kKeyboardFlags};
+    if (const auto flags = Number(body)) return TerminalReply{.kind = Kind::kKeyboardFlags, .value = *flags};
+    return std::nullopt;
+  }
+  if (f == 'y' && body.size() > 1 && body.back() == '$') {  // CSI ? mode ; state $ y
+    body.remove_suffix(1);
+    const std::size_t semi = body.find(';');
+    if (semi == std::string_view::npos) return std::nullopt;
+    const auto mode = Number(body.substr(0, semi));
+    const auto state = Number(body.substr(semi + 1));
+    if (mode && state && *state <= 4) return TerminalReply{.kind = Kind::kModeReport, .value = *state, .mode = *mode};
+  }
+  return std::nullopt;
+}
+
+// How the bodies of the device control strings that answer our queries
+// begin: XTGETTCAP (found or not), XTVERSION, DECRQSS (valid or not).
+constexpr std::array<std::string_view, 5> kDcsReplies{"1+r", "0+r", ">|", "1$r", "0$r"};
+
+enum class DcsShape { kReply, kMaybe, kNot };
+
+DcsShape ShapeOfDcs(std::string_view begun) {
+  DcsShape shape = DcsShape::kNot;
+  for (const std::string_view r : kDcsReplies) {
+    if (begun == r) return DcsShape::kReply;
+    if (r.substr(0, begun.size()) == begun) shape = DcsShape::kMaybe;
+  }
+  return shape;
+}
+
+// The key of a "CSI n ~" sequence (also rxvt's ^ $ @ endings).
+std::optional<Key> TildeKey(int n, Modifiers m) {
+  switch (n) {
+    case 1: case 7: return Scan(Named::kHome, m);
+    case 4: case 8: return Scan(Named::kEnd, m);
+    case 2: return Scan(Named::kInsert, m);
+    case 3: return Scan(Named::kDelete, m);
+    case 5: return Scan(Named::kPageUp, m);
+    case 6: return Scan(Named::kPageDown, m);
+    case 11: case 12: case 13: case 14: case 15: return Scan(Named::kF1, m, n - 10);
+    case 17: case 18: case 19: case 20: case 21: return Scan(Named::kF1, m, n - 11);
+    case 23: case 24: return Scan(Named::kF1, m, n - 12);
+    default: return std::nullopt;
+  }
+}
+
+// The key of a sequence ending in a letter (CSI or SS3): arrows, Home, End, F1-F4.
+std::optional<Key> LetterKey(unsigned char finalByte, Modifiers m) {
+  switch (finalByte) {
+    case 'A': return Scan(Named::kUp, m);
+    case 'B': return Scan(Named::kDown, m);
+    case 'C': return Scan(Named::kRight, m);
+    case 'D': return Scan(Named::kLeft, m);
+    case 'H': return Scan(Named::kHome, m);
+    case 'F': return Scan(Named::kEnd, m);
+    case 'P': case 'Q': case 'R': case 'S': return Scan(Named::kF1, m, finalByte - 'P' + 1);
+    default: return std::nullopt;
+  }
+}
+
+// The progressive keyboard protocol (CSI u). Its modifier parameter is 1
+// plus these bits; Meta counts as Alt, as xterm's does. Super, Hyper and
+// the lock states change no key.
+constexpr int kProtocolShift = 1;
+constexpr int kProtocolAlt = 2;
+constexpr int kProtocolCtrl = 4;
+constexpr int kProtocolMeta = 32;
+
+// Event types.
+constexpr int kPress = 1;
+constexpr int kRelease = 3;
+
+// Key codes: the functional keys the console knows, the keypad, and the
+// modifier and lock keys.
+constexpr int kCodeTab = 9;
+constexpr int kCodeEnter = 13;
+constexpr int kCodeEsc = 27;
+constexpr int kCodeBackspace = 127;
+constexpr int kCodeCapsLock = 57358;
+constexpr int kCodeScrollLock = 57359;
+constexpr int kCodeNumLock = 57360;
+constexpr int kCodePause = 57362;
+constexpr int kCodePad0 = 57399;        // 57399..57408: keypad 0..9
+constexpr int kCodePadDivide = 57410;
+constexpr int kCodePadMultiply = 57411;
+constexpr int kCodePadSubtract = 57412;
+constexpr int kCodePadAdd = 57413;
+constexpr int kCodePadEnter = 57414;
+constexpr int kCodePadLeft = 57417;     // 57417..57426: the keypad's cursor keys
+constexpr int kCodePadDelete = 57426;
+constexpr int kCodePadBegin = 57427;
+constexpr int kCodeLeftShift = 57441;   // 57441..57454: Shift, Ctrl, Alt, Super, Hyper, Meta, AltGr
+constexpr int kCodeLeftAlt = 57443;
+constexpr int kCodeLeftMeta = 57446;
+constexpr int kCodeRightAlt = 57449;
+constexpr int kCodeRightMeta = 57452;
+constexpr int kCodeLevel5Shift = 57454;
+constexpr int kCodePrivateFirst = 57344;  // functional keys the console has no key for
+constexpr int kCodePrivateLast = 63743;
+
+// Keypad 0-9 and the characters after them: . / * - + (Enter) = ,
+constexpr std::string_view kPadCharacters = "0123456789./*-+\r=,";
+// The keypad's cursor keys, in code order, and the digit each is with Num Lock.
+constexpr std::array<Named, 10> kPadNamed{Named::kLeft,     Named::kRight, Named::kUp,  Named::kDown,   Named::kPageUp,
+                                          Named::kPageDown, Named::kHome,  Named::kEnd, Named::kInsert, Named::kDelete};
+constexpr std::array<int, 10> kPadNamedDigit{4, 6, 8, 2, 9, 3, 7, 1, 0, -1};
+
+Modifiers FromProtocolParameter(int p) {
+  const int bits = p > 1 ? p - 1 : 0;
+  Modifiers m{(bits & kProtocolShift) != 0, (bits & (kProtocolAlt | kProtocolMeta)) != 0, (bits & kProtocolCtrl) != 0};
+  if (m.alt) m.ctrl = false;  // Ctrl+Alt with a key is Alt with it, as on the PC
+  return m;
+}
+
+bool IsModifierKey(int code) {
+  return (code >= kCodeLeftShift && code <= kCodeLevel5Shift) || code == kCodeCapsLock || code == kCodeNumLock;
+}
+
+bool IsAltKey(int code) {
+  return code == kCodeLeftAlt || code == kCodeRightAlt || code == kCodeLeftMeta || code == kCodeRightMeta;
+}
+
+bool IsPadCharacter(int code) { return code >= kCodePad0 && code < kCodePad0 + static_cast<int>(kPadCharacters.size()); }
+
+// The digit a key adds to an Alt code: the main row's and the keypad's,
+// whether Num Lock is on or not.
+std::optional<int> AltDigit(int code) {
+  if (code >= '0' && code <= '9') return code - '0';
+  if (code >= kCodePad0 && code <= kCodePad0 + 9) return code - kCodePad0;
+  if (code == kCodePadBegin) return 5;
+  if (code >= kCodePadLeft && code < kCodePadDelete) return kPadNamedDigit[code - kCodePadLeft];
+  return std::nullopt;
+}
+
+// Alt with a key that is no digit, by the key's code.
+std::optional<Key> AltKeyOf(int code) {
+  struct AltScan {
+    int code;
+    std::uint8_t scan;
+  };
+  static constexpr std::array<AltScan, 21> kAltScans{{
+      {'[', scan::kAltLeftBracket}, {']', scan::kAltRightBracket}, {';', scan::kAltSemicolon},
+      {'\'', scan::kAltQuote},      {'`', scan::kAltBackquote},    {'\\', scan::kAltBackslash},
+      {',', scan::kAltComma},       {'.', scan::kAltPeriod},       {'/', scan::kAltSlash},
+      {'-', scan::kAltMinus},       {'=', scan::kAltEquals},       {kCodeBackspace, scan::kAltBackspace},
+      {kCodeEnter, scan::kAltEnter}, {kCodeEsc, scan::kAltEsc},    {kCodeTab, scan::kAltTab},
+      {kCodePadEnter, scan::kAltPadEnter}, {kCodePadDivide, scan::kAltPadSlash},
+      {kCodePadMultiply, scan::kAltPadStar}, {kCodePadSubtract, scan::kAltPadMinus},
+      {kCodePadAdd, scan::kAltPadPlus}, {kCodePadDelete, scan::kAltDelete},
+  }};
+  if (code >= 'a' && code <= 'z') return Key::Extended(scan::AltLetter(static_cast<char>(code)));
+  for (const AltScan& a : kAltScans) {
+    if (a.code == code) return Key::Extended(a.scan);
+  }
+  return std::nullopt;
+}
+
+// Ctrl with a key that gives a control code.
+std::optional<Key> CtrlKeyOf(int code) {
+  if (code >= 'a' && code <= 'z') return Key::Char(static_cast<std::uint8_t>(code - 'a' + 1));
+  switch (code) {
+    case '[': return Key::Char(code::kEsc);
+    case '\\': return Key::Char(code::kCtrlBackslash);
+    case ']': return Key::Char(code::kCtrlBracket);
+    case '6': return Key::Char(code::kCtrlCaret);
+    case '-': return Key::Char(code::kCtrlUnderscore);
+    case '2': case ' ': return Key::Extended(scan::kCtrlAt);
+    default: return std::nullopt;
+  }
+}
+
+// The functional keys without Alt: Enter, Tab, Backspace, Esc and the
+// keypad's cursor keys.
+std::optional<Key> FunctionalKeyOf(int code, Modifiers m) {
+  switch (code) {
+    case kCodeEnter: case kCodePadEnter: return Key::Char(m.ctrl ? code::kCtrlJ : code::kEnter);
+    case kCodeTab:
+      if (m.ctrl) return Key::Extended(scan::kCtrlTab);
+      return m.shift ? Key::Extended(scan::kShiftTab) : Key::Char(code::kTab);
+    case kCodeBackspace: return Key::Char(m.ctrl ? 127 : code::kBackspace);
+    case kCodeEsc: return Key::Char(code::kEsc);
+    case kCodePadBegin: return Key::Extended(m.ctrl ? scan::kCtrlPadCentre : scan::kPadCentre);
+    default: break;
+  }
+  if (code >= kCodePadLeft && code <= kCodePadDelete) return Scan(kPadNamed[code - kCodePadLeft], m);
+  return std::nullopt;
+}
+
+// The character of a key with Shift held on a US keyboard, for terminals
+// that report neither the key's text nor its shifted form.
+int UsShifted(int code) {
+  static constexpr std::string_view kPlain = "`1234567890-=[]\\;',./";
+  static constexpr std::string_view kShifted = "~!@#$%^&*()_+{}|:\"<>?";
+  if (code >= 'a' && code <= 'z') return code - 'a' + 'A';
+  if (code > 0 && code < 0x80) {
+    if (const std::size_t i = kPlain.find(static_cast<char>(code)); i != std::string_view::npos) return kShifted[i];
+  }
+  return code;
+}
+
 }  // namespace
 
 void KeyDecoder::feed(std::string_view bytes, Micros now) {
@@ -181,32 +387,59 @@ void KeyDecoder::feed(std::string_view bytes, Micros now) {
 
 KeyDecoder::Micros KeyDecoder::pendingSince() const { return state_ == State::kUtf8 ? utfTime_ : escTime_; }
 
+bool KeyDecoder::replyBegun() const {
+  switch (state_) {
+    case State::kCsi: return !seq_.empty() && (seq_[0] == '?' || seq_[0] == '>');
+    case State::kDcs:
+    case State::kOsc:
+    case State::kStringEsc: return stringIsReply_;
+    default: return false;
+  }
+}
+
 KeyDecoder::Micros KeyDecoder::pendingDelay() const {
+  if (state_ == State::kUtf8) return kEscapeDelay;
+  if (replyBegun()) return kLateReplyDelay;
   // While replies are awaited any escape sequence may be one cut by a slow
   // line; a report that cannot be a key is timed from its last byte.
-  if (state_ != State::kUtf8 && awaitingReplies(escTime_)) return kReplyDelay;
+  if (awaitingReplies(escTime_)) return kReplyDelay;
   return kEscapeDelay;
 }
 
 void KeyDecoder::expectReplies(Micros now) { awaitUntil_ = now + kReplyWait; }
 
+void KeyDecoder::setKeyboardProtocol(bool on) {
+  flushAltCode();
+  protocol_ = on;
+  heldAltCode_ = 0;
+  heldAltDigits_ = 0;
+}
+
 void KeyDecoder::advance(Micros now) {
-  if (state_ != State::kGround && now - pendingSince() >= pendingDelay()) {
-    const State was = state_;
-    const bool emptyDcs = was == State::kDcs && string_.empty() && !stringIsOsc_;
-    state_ = State::kGround;
-    if (emptyDcs) {
-      emitKey(Key::Extended(scan::AltLetter('P')));  // Alt+P after all
-    } else if (was == State::kEsc) {
-      emitKey(Key::Char(code::kEsc));
-    } else if (was == State::kSs3 && seq_.empty()) {
-      emitKey(Key::Extended(scan::kAltO));
-    } else if (was == State::kCsi && seq_.empty()) {
-      emitKey(Key::Extended(scan::kAltLeftBracket));
-    }
-    // An unfinished sequence or character is dropped.
-  }
+  if (state_ != State::kGround && now - pendingSince() >= pendingDelay()) settle(now);
   if (state_ == State::kGround && altPending_ && now - altTime_ >= kAltCodeDelay) flushAltCode();
+}
+
+void KeyDecoder::settle(Micros now) {
+  const State was = state_;
+  state_ = State::kGround;
+  switch (was) {
+    case State::kEsc: emitKey(Key::Char(code::kEsc)); break;
+    case State::kSs3:
+      if (seq_.empty()) escThen('O', Key::Extended(scan::kAltO), now);
+      break;
+    case State::kCsi:
+      if (seq_.empty()) escThen('[', Key::Extended(scan::kAltLeftBracket), now);
+      break;
+    case State::kDcsIntro: {
+      // ESC P and the start of what could have been a reply: typed keys after all.
+      const std::string typed = string_;
+      escThen('P', Key::Extended(scan::AltLetter('P')), now);
+      for (const char c : typed) byte(static_cast<unsigned char>(c), now);
+      break;
+    }
+    default: break;  // an unfinished sequence, character or string is dropped
+  }
 }
 
 std::optional<DecodedInput> KeyDecoder::next() {
@@ -230,7 +463,7 @@ bool KeyDecoder::idle() const { return out_.empty() && state_ == State::kGround 
 
 void KeyDecoder::emit(DecodedInput d) {
   flushAltCode();
-  out_.push_back(d);
+  out_.push_back(std::move(d));
 }
 
 void KeyDecoder::emitKey(Key k) { emit(DecodedInput::Event(InputEvent::Pressed(k))); }
@@ -255,103 +488,82 @@ void KeyDecoder::character(char32_t ch) {
 
 void KeyDecoder::byte(unsigned char b, Micros now) {
   switch (state_) {
-    case State::kGround:
-      if (b == 0x1B) {
-        state_ = State::kEsc;
-        escTime_ = now;
-      } else if (b == 0x00) {
-        emitKey(Key::Extended(scan::kCtrlAt));
-      } else if (b == 0x7F) {
-        emitKey(Key::Char(code::kBackspace));
-      } else if (b < 0x80) {
-        emitKey(Key::Char(b));
-      } else if (!utf8_) {
-        character(b);
-      } else if (b >= 0xC2 && b <= 0xF4) {
-        state_ = State::kUtf8;
-        utfTime_ = now;
-        utfNeed_ = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
-        utfLen_ = utfNeed_;
-        utfChar_ = b & (b >= 0xF0 ? 0x07u : b >= 0xE0 ? 0x0Fu : 0x1Fu);
-      }
-      // Stray continuation bytes and bytes no UTF-8 sequence starts with are dropped.
-      return;
-    case State::kEsc:
-      escFollowedBy(b, now);
-      return;
+    case State::kGround: groundByte(b, now); return;
+    case State::kEsc: escByte(b, now); return;
+    case State::kCsi: csiByte(b, now); return;
+    case State::kSs3: ss3Byte(b, now); return;
+    case State::kUtf8: utf8Byte(b, now); return;
+    case State::kDcsIntro: dcsIntroByte(b, now); return;
     case State::kDcs:
     case State::kOsc:
-    case State::kStringEsc:
-      stringByte(b, now);
-      return;
-    case State::kCsi:
-      if (!seq_.empty() && (seq_[0] == '?' || seq_[0] == '>')) escTime_ = now;  // a report: timed from its last byte
-      if (seq_ == "[" && b >= 'A' && b <= 'E') {  // Linux console F1-F5: ESC [ [ A
-        state_ = State::kGround;
-        emitKey(Scan(Named::kF1, {}, b - 'A' + 1));
-      } else if (seq_.empty() && b == '[') {
-        seq_.push_back('[');
-      } else if (b == '$' && !seq_.empty() && seq_.find_first_not_of("0123456789") == std::string::npos) {
-        state_ = State::kGround;  // rxvt's Shift+key ends in '$'
-        finishCsi(b);
-      } else if (b >= 0x20 && b <= 0x3F) {
-        if (seq_.size() < 32) seq_.push_back(static_cast<char>(b)); else seqOverflow_ = true;
-      } else if (b >= 0x40 && b <= 0x7E) {
-        state_ = State::kGround;
-        finishCsi(b);
-      } else {
-        state_ = State::kGround;  // broken sequence: dropped, the byte starts afresh
-        byte(b, now);
-      }
-      return;
-    case State::kSs3:
-      if ((b >= '0' && b <= '9') || b == ';') {
-        if (seq_.size() < 32) seq_.push_back(static_cast<char>(b)); else seqOverflow_ = true;
-      } else if (b >= 0x40 && b <= 0x7E) {
-        state_ = State::kGround;
-        finishSs3(b);
-      } else {
-        state_ = State::kGround;
-        byte(b, now);
-      }
-      return;
-    case State::kUtf8:
-      if ((b & 0xC0) != 0x80) {
-        state_ = State::kGround;  // truncated character: dropped
-        byte(b, now);
-        return;
-      }
-      utfChar_ = (utfChar_ << 6) | (b & 0x3Fu);
-      if (--utfNeed_ > 0) return;
-      state_ = State::kGround;
-      {
-        const bool overlong = (utfLen_ == 2 && utfChar_ < 0x800) || (utfLen_ == 3 && utfChar_ < 0x10000);
-        const bool invalid = overlong || utfChar_ > 0x10FFFF || (utfChar_ >= 0xD800 && utfChar_ <= 0xDFFF);
-        if (!invalid) character(utfChar_);
-      }
-      return;
+    case State::kStringEsc: stringByte(b, now); return;
   }
 }
 
-void KeyDecoder::escFollowedBy(unsigned char b, Micros now) {
+void KeyDecoder::groundByte(unsigned char b, Micros now) {
+  if (b == 0x1B) {
+    state_ = State::kEsc;
+    escTime_ = now;
+  } else if (b == 0x00) {
+    emitKey(Key::Extended(scan::kCtrlAt));
+  } else if (b == 0x7F) {
+    emitKey(Key::Char(code::kBackspace));
+  } else if (b < 0x80) {
+    emitKey(Key::Char(b));
+  } else if (!utf8_) {
+    character(b);
+  } else if (b >= 0xC2 && b <= 0xF4) {
+    state_ = State::kUtf8;
+    utfTime_ = now;
+    utfNeed_ = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+    utfLen_ = utfNeed_;
+    utfChar_ = b & (b >= 0xF0 ? 0x07U : b >= 0xE0 ? 0x0FU : 0x1FU);
+  }
+  // Stray continuation bytes and bytes no UTF-8 sequence starts with are dropped.
+}
+
+void KeyDecoder::utf8Byte(unsigned char b, Micros now) {
+  if ((b & 0xC0) != 0x80) {
+    state_ = State::kGround;  // truncated character: dropped
+    byte(b, now);
+    return;
+  }
+  utfChar_ = (utfChar_ << 6) | (b & 0x3FU);
+  if (--utfNeed_ > 0) return;
+  state_ = State::kGround;
+  const bool overlong = (utfLen_ == 2 && utfChar_ < 0x800) || (utfLen_ == 3 && utfChar_ < 0x10000);
+  const bool invalid = overlong || utfChar_ > 0x10FFFF || (utfChar_ >= 0xD800 && utfChar_ <= 0xDFFF);
+  if (!invalid) character(utfChar_);
+}
+
+void KeyDecoder::escByte(unsigned char b, Micros now) {
   state_ = State::kGround;
   if (b == '[' || b == 'O') {
     state_ = b == '[' ? State::kCsi : State::kSs3;
     seq_.clear();
     seqOverflow_ = false;
-  } else if (b == ']' || (b == 'P' && awaitingReplies(now))) {
-    // An operating system command or (while replies are awaited) a device
-    // control string: what a terminal answers a query with.
-    state_ = b == ']' ? State::kOsc : State::kDcs;
-    stringIsOsc_ = b == ']';
+  } else if (b == ']') {
+    startString(State::kOsc, now);  // an operating system command: what OSC 4 is answered with
+  } else if (b == 'P') {
+    // A device control string if what follows has the shape of a reply;
+    // Alt+P otherwise.
+    state_ = State::kDcsIntro;
     string_.clear();
-    stringOverflow_ = false;
     escTime_ = now;
   } else if (b == 0x1B) {
     emitKey(Key::Char(code::kEsc));  // Esc pressed twice; the second may begin a sequence
     state_ = State::kEsc;
     escTime_ = now;
-  } else if (b >= '0' && b <= '9') {
+  } else if (protocol_) {
+    emitKey(Key::Char(code::kEsc));  // the terminal reports Alt itself: ESC is Esc
+    byte(b, now);
+  } else {
+    altByte(b, now);
+  }
+}
+
+void KeyDecoder::altByte(unsigned char b, Micros now) {
+  if (b >= '0' && b <= '9') {
     // Alt+digit: digits typed with Alt held build one character code.
     if (!altPending_) {
       altPending_ = true;
@@ -371,6 +583,83 @@ void KeyDecoder::escFollowedBy(unsigned char b, Micros now) {
   // Alt with other keys gives nothing.
 }
 
+void KeyDecoder::escThen(unsigned char b, Key altKey, Micros now) {
+  if (protocol_) {
+    emitKey(Key::Char(code::kEsc));
+    byte(b, now);
+  } else {
+    emitKey(altKey);
+  }
+}
+
+void KeyDecoder::csiByte(unsigned char b, Micros now) {
+  if (!seq_.empty() && (seq_[0] == '?' || seq_[0] == '>')) escTime_ = now;  // a report: timed from its last byte
+  if (seq_ == "[" && b >= 'A' && b <= 'E') {  // Linux console F1-F5: ESC [ [ A
+    state_ = State::kGround;
+    emitKey(Scan(Named::kF1, {}, b - 'A' + 1));
+  } else if (seq_.empty() && b == '[') {
+    seq_.push_back('[');
+  } else if ((b >= 0x40 && b <= 0x7E) || (b == '$' && !seq_.empty() && AllOf(seq_, "0123456789"))) {
+    state_ = State::kGround;  // a final byte (rxvt's Shift+key ends in '$')
+    finishCsi(b);
+  } else if (b >= 0x20 && b <= 0x3F) {
+    if (seq_.size() < kMaxSequence) {
+      seq_.push_back(static_cast<char>(b));
+    } else {
+      seqOverflow_ = true;
+    }
+  } else {
+    state_ = State::kGround;  // broken sequence: dropped, the byte starts afresh
+    byte(b, now);
+  }
+}
+
+void KeyDecoder::ss3Byte(unsigned char b, Micros now) {
+  if ((b >= '0' && b <= '9') || b == ';') {
+    if (seq_.size() < kMaxSequence) {
+      seq_.push_back(static_cast<char>(b));
+    } else {
+      seqOverflow_ = true;
+    }
+  } else if (b >= 0x40 && b <= 0x7E) {
+    state_ = State::kGround;
+    finishSs3(b);
+  } else {
+    state_ = State::kGround;
+    byte(b, now);
+  }
+}
+
+void KeyDecoder::startString(State s, Micros now) {
+  state_ = s;
+  stringIsOsc_ = s == State::kOsc;
+  stringIsReply_ = s == State::kDcs;
+  string_.clear();
+  stringOverflow_ = false;
+  escTime_ = now;
+}
+
+void KeyDecoder::dcsIntroByte(unsigned char b, Micros now) {
+  string_.push_back(static_cast<char>(b));
+  escTime_ = now;
+  switch (ShapeOfDcs(string_)) {
+    case DcsShape::kReply: {
+      std::string begun = std::move(string_);
+      startString(State::kDcs, now);
+      string_ = std::move(begun);
+      return;
+    }
+    case DcsShape::kMaybe: return;
+    case DcsShape::kNot: break;
+  }
+  // No reply begins so: ESC P was a key, and the bytes after it are typed.
+  const std::string typed = std::move(string_);
+  string_.clear();
+  state_ = State::kGround;
+  escThen('P', Key::Extended(scan::AltLetter('P')), now);
+  for (const char c : typed) byte(static_cast<unsigned char>(c), now);
+}
+
 void KeyDecoder::stringByte(unsigned char b, Micros now) {
   escTime_ = now;
   if (state_ == State::kStringEsc) {
@@ -381,7 +670,7 @@ void KeyDecoder::stringByte(unsigned char b, Micros now) {
       // An ESC that is no string terminator cuts the string short: it is
       // dropped, and the ESC begins whatever comes next.
       state_ = State::kEsc;
-      escFollowedBy(b, now);
+      escByte(b, now);
     }
     return;
   }
@@ -392,34 +681,42 @@ void KeyDecoder::stringByte(unsigned char b, Micros now) {
     finishString();
   } else if (string_.size() < kMaxString) {
     string_.push_back(static_cast<char>(b));
+    if (stringIsOsc_ && string_ == "4;") stringIsReply_ = true;  // a palette entry's answer
   } else {
     stringOverflow_ = true;
   }
 }
 
 void KeyDecoder::finishString() {
+  using Kind = TerminalReply::Kind;
   if (stringOverflow_) return;
   if (stringIsOsc_) {
-    if (const auto entry = PaletteEntryOfReply(string_)) {
-      emit(DecodedInput::Reply({TerminalReply::Kind::kPaletteEntry, *entry}));
-    }
+    if (const auto entry = PaletteEntryOfReply(string_)) emit(DecodedInput::Reply({.kind = Kind::kPaletteEntry, .value = *entry}));
+  } else if (string_.substr(0, 2) == ">|") {
+    emit(DecodedInput::Reply({.kind = Kind::kTerminalName, .text = string_.substr(2)}));
   } else if (const auto colours = ColoursOfCapabilityReply(string_)) {
-    emit(DecodedInput::Reply({TerminalReply::Kind::kColours, *colours}));
+    emit(DecodedInput::Reply({.kind = Kind::kColours, .value = *colours}));
   }
   // Other strings (unknown capabilities, other commands) carry nothing for us.
 }
 
 void KeyDecoder::finishCsi(unsigned char f) {
   if (seqOverflow_) return;
-  if (f == 'c' && !seq_.empty() && seq_[0] == '?' && seq_.find_first_not_of("0123456789;", 1) == std::string::npos) {
-    awaitUntil_ = Micros{0};  // the device attributes end every batch of queries
-    emit(DecodedInput::Reply({TerminalReply::Kind::kDeviceAttributes, 0}));
+  if (auto reply = ReplyOfCsi(seq_, f)) {
+    if (reply->kind == TerminalReply::Kind::kDeviceAttributes) awaitUntil_ = Micros{0};  // they end every batch of queries
+    emit(DecodedInput::Reply(std::move(*reply)));
     return;
   }
   if (!seq_.empty() && (seq_[0] == '<' || seq_[0] == '=' || seq_[0] == '>' || seq_[0] == '?')) return;
-  for (const char c : seq_) {
-    if (c < 0x30 || c > 0x3B) return;  // intermediates: no key of ours
+  if (!AllOf(seq_, "0123456789:;")) return;  // intermediates: no key of ours
+  if (protocol_) {
+    finishProtocolCsi(f);
+  } else {
+    finishLegacyCsi(f);
   }
+}
+
+void KeyDecoder::finishLegacyCsi(unsigned char f) {
   const std::vector<int> p = Parameters(seq_);
   const int first = p[0];
   const Modifiers m = FromParameter(p.size() > 1 ? p[1] : 1);
@@ -435,16 +732,110 @@ void KeyDecoder::finishCsi(unsigned char f) {
     case 'd': key = Scan(Named::kLeft, {}); break;
     case 'Z': key = Key::Extended(scan::kShiftTab); break;
     case 'u':
-      if (first == kKittyPause) {
-        emit(DecodedInput::Event(InputEvent::Break()));
-        return;
-      }
-      break;
+      if (first == kCodePause) emit(DecodedInput::Event(InputEvent::Break()));
+      return;
     default:
       if (seq_.empty() || first == 1) key = LetterKey(f, m);
       break;
   }
   if (key) emitKey(*key);
+}
+
+void KeyDecoder::finishProtocolCsi(unsigned char f) {
+  const Fields p = ParseFields(seq_);
+  const int code = FieldValue(p, 0, 0, 0);
+  const int modifiers = FieldValue(p, 1, 0, 1);
+  const int event = FieldValue(p, 1, 1, kPress);
+  if (f == 'u') {
+    shiftedKey_ = FieldValue(p, 0, 1, 0);
+    keyText_.clear();
+    if (p.size() > 2) {
+      for (const int c : p[2]) {
+        if (c > 0) keyText_.push_back(static_cast<char32_t>(c));
+      }
+    }
+    protocolKey(code, modifiers, event);
+    return;
+  }
+  if (event == kRelease) return;  // a repeat is a press; a release is nothing
+  const Modifiers m = FromProtocolParameter(modifiers);
+  std::optional<Key> key;
+  if (f == '~') {
+    key = TildeKey(code, m);
+  } else if (code <= 1) {
+    key = f == 'Z' ? Key::Extended(scan::kShiftTab) : LetterKey(f, m);
+  }
+  if (!key) return;
+  if (m.alt) heldAltDigits_ = heldAltCode_ = 0;
+  emitKey(*key);
+}
+
+void KeyDecoder::protocolKey(int code, int modifiers, int event) {
+  if (IsModifierKey(code)) {
+    protocolModifierKey(code, event);
+    return;
+  }
+  if (code == kCodePause || code == kCodeScrollLock) {
+    // Ctrl+Pause is Ctrl+Break, the one Break key terminals report; alone
+    // it is a key for a wait that takes any key, as the modifiers are.
+    const int bits = modifiers > 1 ? modifiers - 1 : 0;
+    if (event == kPress) emit(DecodedInput::Event((bits & kProtocolCtrl) != 0 ? InputEvent::Break() : InputEvent::Modifier()));
+    return;
+  }
+  if (event == kRelease) return;  // a repeat is a press; a release is nothing
+  protocolPress(code, modifiers);
+}
+
+void KeyDecoder::protocolModifierKey(int code, int event) {
+  const bool alt = IsAltKey(code);
+  if (event == kPress) {
+    if (alt) heldAltDigits_ = heldAltCode_ = 0;
+    emit(DecodedInput::Event(InputEvent::Modifier()));
+  } else if (event == kRelease && alt) {
+    // Alt released: the digits typed while it was held are one character code.
+    if (heldAltDigits_ > 0 && heldAltCode_ != 0) {
+      emitKey(Key::AltCode(static_cast<std::uint8_t>(heldAltCode_)));
+    }
+    heldAltDigits_ = heldAltCode_ = 0;
+  }
+}
+
+void KeyDecoder::protocolPress(int code, int modifiers) {
+  const Modifiers m = FromProtocolParameter(modifiers);
+  if (m.alt) {
+    protocolAltPress(code);
+    return;
+  }
+  if (const auto key = FunctionalKeyOf(code, m)) {
+    emitKey(*key);
+    return;
+  }
+  if (m.ctrl) {
+    if (const auto key = CtrlKeyOf(code)) emitKey(*key);
+    return;
+  }
+  if (!keyText_.empty()) {
+    for (const char32_t c : keyText_) character(c);
+  } else if (IsPadCharacter(code)) {
+    emitKey(Key::Char(static_cast<std::uint8_t>(kPadCharacters[code - kCodePad0])));
+  } else if (code >= kCodePrivateFirst && code <= kCodePrivateLast) {
+    // A functional key the console has no key for: nothing.
+  } else if (code >= 0x20) {
+    const int shifted = shiftedKey_ != 0 ? shiftedKey_ : UsShifted(code);
+    character(static_cast<char32_t>(m.shift ? shifted : code));
+  }
+}
+
+void KeyDecoder::protocolAltPress(int code) {
+  if (const auto digit = AltDigit(code)) {
+    // Entered when Alt is released; the press itself still ends a wait.
+    heldAltCode_ = (heldAltCode_ * 10 + static_cast<unsigned>(*digit)) % 256;
+    ++heldAltDigits_;
+    emit(DecodedInput::Event(InputEvent::Modifier()));
+    return;
+  }
+  heldAltDigits_ = heldAltCode_ = 0;
+  if (const auto key = AltKeyOf(code)) emitKey(*key);
 }
 
 void KeyDecoder::finishSs3(unsigned char f) {

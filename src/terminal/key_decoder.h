@@ -9,18 +9,36 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/key.h"
 
 namespace nuvo {
 
-// A terminal's answer to a query: how many colours it has (XTGETTCAP for
-// "Co" or "colors"), that it has a palette entry (OSC 4), or its primary
-// device attributes, which end every batch of queries.
+// A terminal's answer to a query:
+//   kColours             how many colours it has (XTGETTCAP for "Co" or "colors"); value: the number
+//   kPaletteEntry        that it has a palette entry (OSC 4); value: the entry's index
+//   kDeviceAttributes    its primary device attributes, which end every batch of queries
+//   kKeyboardFlags       the progressive keyboard protocol's flags (CSI ? flags u); value: the flags
+//   kModeReport          a DECRQM answer (CSI ? mode ; state $ y); mode: the mode,
+//                        value: its state (0 unknown, 1 set, 2 reset, 3 always set, 4 always reset)
+//   kTerminalName        its name and version (XTVERSION, DCS > | text ST); text: the text
+//   kSecondaryAttributes its secondary device attributes (CSI > Pp ; Pv ; Pc c);
+//                        value: Pp (the terminal's type), mode: Pv (its version)
 struct TerminalReply {
-  enum class Kind { kColours, kPaletteEntry, kDeviceAttributes };
+  enum class Kind {
+    kColours,
+    kPaletteEntry,
+    kDeviceAttributes,
+    kKeyboardFlags,
+    kModeReport,
+    kTerminalName,
+    kSecondaryAttributes,
+  };
   Kind kind = Kind::kDeviceAttributes;
-  int value = 0;  // kColours: the number; kPaletteEntry: the entry's index
+  int value = 0;
+  int mode = 0;
+  std::string text{};
   friend bool operator==(const TerminalReply&, const TerminalReply&) = default;
 };
 
@@ -35,7 +53,7 @@ struct DecodedInput {
 
   static DecodedInput Event(InputEvent e) { return {Type::kEvent, e, {}}; }
   static DecodedInput Beep() { return {Type::kBeep, {}, {}}; }
-  static DecodedInput Reply(TerminalReply r) { return {Type::kReply, {}, r}; }
+  static DecodedInput Reply(TerminalReply r) { return {Type::kReply, {}, std::move(r)}; }
   friend bool operator==(const DecodedInput& a, const DecodedInput& b) {
     return a.type == b.type && a.event.kind == b.event.kind && a.event.key == b.event.key && a.reply == b.reply;
   }
@@ -47,13 +65,19 @@ class KeyDecoder {
 
   // How long a lone ESC waits for the rest of a sequence before it counts as Esc.
   static constexpr Micros kEscapeDelay{20'000};
-  // How long a run of Alt+digit keys waits for another digit.
+  // How long a run of Alt+digit keys waits for another digit (only where
+  // the terminal cannot report Alt's release).
   static constexpr Micros kAltCodeDelay{300'000};
-  // While replies are awaited: how long an escape sequence or a reply may
-  // pause between bytes before it is settled, and how long replies are
-  // awaited when the device attributes that end them do not come.
+  // While replies are awaited: how long an escape sequence that may yet
+  // turn out to be a reply may pause between bytes before it is settled,
+  // and how long replies are awaited when the device attributes that end
+  // them do not come.
   static constexpr Micros kReplyDelay{500'000};
   static constexpr Micros kReplyWait{3'000'000};
+  // A reply that has begun (a string or report no key can start with) is
+  // consumed to its end whenever it comes, asked for long ago or not; only
+  // a pause this long between its bytes settles it.
+  static constexpr Micros kLateReplyDelay{10'000'000};
 
   // utf8: the bytes of characters above ASCII are UTF-8; otherwise each such
   // byte is taken as an ISO 8859-1 character.
@@ -71,32 +95,66 @@ class KeyDecoder {
   // True when nothing is queued and nothing is pending.
   bool idle() const;
   // Queries were sent at `now`: until the device attributes come back (or
-  // kReplyWait has passed), ESC P begins a reply rather than being Alt+P,
-  // and a reply may take kReplyDelay between its bytes.
+  // kReplyWait has passed), a reply may take kReplyDelay between its bytes
+  // even before its first bytes show that it is one.
   void expectReplies(Micros now);
   bool awaitingReplies(Micros now) const { return now < awaitUntil_; }
+  // The terminal reports keys in the progressive keyboard protocol (CSI u,
+  // pushed with the flags 1 | 2 | 8 | 16: disambiguated keys, event types,
+  // all keys as escape codes, and their text). Releases and modifiers alone
+  // are seen: an Alt code is entered the moment Alt is released, Shift, Ctrl
+  // or Alt pressed alone is InputEvent::Modifier(), and as Esc comes as a
+  // sequence of its own, ESC followed by a byte is Esc and that byte, never
+  // Alt with it. Without the text (flag 16) the characters of Shift with a
+  // key are those of its shifted form (flag 4) or of a US keyboard.
+  void setKeyboardProtocol(bool on);
+  bool keyboardProtocol() const { return protocol_; }
 
  private:
-  // kDcs, kOsc: inside a device control or operating system command
+  // kDcsIntro: after ESC P, until its first bytes show whether it is a
+  // reply; kDcs, kOsc: inside a device control or operating system command
   // string; kStringEsc: an ESC inside one (ST is ESC and a backslash).
-  enum class State { kGround, kEsc, kCsi, kSs3, kUtf8, kDcs, kOsc, kStringEsc };
+  enum class State { kGround, kEsc, kCsi, kSs3, kUtf8, kDcsIntro, kDcs, kOsc, kStringEsc };
 
   void byte(unsigned char b, Micros now);
+  void groundByte(unsigned char b, Micros now);
+  void escByte(unsigned char b, Micros now);
+  void csiByte(unsigned char b, Micros now);
+  void ss3Byte(unsigned char b, Micros now);
+  void utf8Byte(unsigned char b, Micros now);
+  void dcsIntroByte(unsigned char b, Micros now);
+  void stringByte(unsigned char b, Micros now);
+  void startString(State s, Micros now);
+  // ESC and a byte that begins no sequence: Alt with the key, or (with the
+  // keyboard protocol, where Alt never comes so) Esc and then the byte.
+  void escThen(unsigned char b, Key altKey, Micros now);
+  // ESC and a byte without the keyboard protocol: Alt with that key.
+  void altByte(unsigned char b, Micros now);
+  // The pending sequence timed out: what it was typed as, if anything.
+  void settle(Micros now);
+
   void emitKey(Key k);
   void emit(DecodedInput d);
   void flushAltCode();
   void finishCsi(unsigned char finalByte);
+  void finishLegacyCsi(unsigned char finalByte);
+  void finishProtocolCsi(unsigned char finalByte);
+  void protocolKey(int code, int modifiers, int event);
+  void protocolModifierKey(int code, int event);
+  void protocolPress(int code, int modifiers);
+  void protocolAltPress(int code);
   void finishSs3(unsigned char finalByte);
-  void escFollowedBy(unsigned char b, Micros now);
+  void finishString();
   void character(char32_t ch);
   // When the pending sequence or character began (for a reply: its last byte).
   Micros pendingSince() const;
   // How long the pending sequence may wait for its next byte.
   Micros pendingDelay() const;
-  void stringByte(unsigned char b, Micros now);
-  void finishString();
+  // The pending sequence is a reply begun: it waits kLateReplyDelay.
+  bool replyBegun() const;
 
   bool utf8_;
+  bool protocol_ = false;
   State state_ = State::kGround;
   Micros escTime_{0};        // when the pending escape sequence began
   std::string seq_;          // parameter and intermediate bytes of a CSI/SS3 sequence
@@ -104,14 +162,22 @@ class KeyDecoder {
   std::string string_;       // the body of a DCS/OSC string
   bool stringOverflow_ = false;
   bool stringIsOsc_ = false;
+  bool stringIsReply_ = false;  // its first bytes are those of a reply of ours
   Micros awaitUntil_{0};
   Micros utfTime_{0};        // when the pending UTF-8 character began
   char32_t utfChar_ = 0;
   int utfNeed_ = 0;
   int utfLen_ = 0;
+  // Alt+digit runs without the keyboard protocol: entered after a pause.
   bool altPending_ = false;
   unsigned altCode_ = 0;
   Micros altTime_{0};
+  // Alt+digit runs with it: entered when Alt is released.
+  unsigned heldAltCode_ = 0;
+  int heldAltDigits_ = 0;
+  // The text and shifted key of the CSI u sequence being finished.
+  std::u32string keyText_;
+  int shiftedKey_ = 0;
   std::deque<DecodedInput> out_;
 };
 
