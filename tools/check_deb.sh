@@ -36,7 +36,7 @@ check "apt-get removed it" test "$(dpkg-query -W -f='${db:Status-Status}' nuvo 2
 # A package without configuration files is gone from dpkg's records once it
 # is removed; apt-get purge is then for one that left some behind.
 if known; then tools/apt.sh purge nuvo >/dev/null; fi
-check "apt-get purged it: dpkg knows no nuvo" sh -c '! dpkg-query -W nuvo 2>/dev/null | grep -q . || [ "$(dpkg-query -W -f="\${db:Status-Status}" nuvo)" = not-installed ]'
+check "apt-get purged it: dpkg knows no nuvo" eval '! known'
 left=()
 for path in "${files[@]}"; do
   # Folders such as /usr/share/man/man6 belong to other packages too.

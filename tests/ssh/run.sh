@@ -41,7 +41,7 @@ cleanup() {
     for pid in $(pgrep -u "$user" || true); do kill -KILL "$pid" 2>/dev/null || true; done
     sleep 0.2
     userdel "$user" 2>/dev/null || true
-    getent group "$user" >/dev/null && groupdel "$user" 2>/dev/null || true
+    if getent group "$user" >/dev/null; then groupdel "$user" 2>/dev/null || true; fi
   fi
   ! $made_privsep || rmdir /run/sshd 2>/dev/null || true
   rm -rf "$work"

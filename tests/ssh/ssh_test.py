@@ -93,15 +93,24 @@ def nuvo_pids():
     return session_processes()["nuvo"]
 
 
-def pss_kib(pid):
+def kib(path, field, pid):
+    """A "Field: N kB" line of /proc/PID/<path>; 0 when the process is gone."""
     try:
-        with open(f"/proc/{pid}/smaps_rollup") as rollup:
-            for line in rollup:
-                if line.startswith("Pss:"):
+        with open(f"/proc/{pid}/{path}") as lines:
+            for line in lines:
+                if line.startswith(field + ":"):
                     return int(line.split()[1])
     except OSError:
         pass
     return 0
+
+
+def pss_kib(pid):
+    return kib("smaps_rollup", "Pss", pid)
+
+
+def page_tables_kib(pid):
+    return kib("status", "VmPTE", pid)
 
 
 def finish(terminals, timeout=10.0):
@@ -136,6 +145,7 @@ def fifty_at_once():
     # Everyone is at the File menu now: the memory of all the sessions.
     found = session_processes()
     memory = {kind: sum(pss_kib(pid) for pid in pids) for kind, pids in found.items()}
+    memory["page tables"] = sum(page_tables_kib(pid) for pids in found.values() for pid in pids)
     sessions = len(found["nuvo"])
     leave = []
     for script in to_menu:
@@ -413,6 +423,8 @@ def main():
           f"OpenSSH's share, no goal")
     print(f"  {'PSS per session: all':<48} {nuvo_mib + sshd_mib:>9.2f} MiB  {'':>14} {'':<6}  "
           f"what a session costs the machine")
+    print(f"  {'page tables per session (kernel, beyond PSS)':<48} "
+          f"{memory['page tables'] / sessions / 1024:>9.2f} MiB  {'':>14} {'':<6}  the 3 processes' VmPTE, no goal")
     for label, times in (("default key exchange", alone), ("curve25519-sha256", alone_classic)):
         if times:
             figure(f"connect to notice, median: {label}", statistics.median(times), 200.0, "ms",
