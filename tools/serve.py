@@ -21,6 +21,8 @@ def main(argv):
     if len(argv) == 3 and argv[1] == "--check":
         port = int(argv[2])
         with socket.socket() as probe:
+            # As the server binds: a port some connection has just left is free.
+            probe.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
             try:
                 probe.bind(("127.0.0.1", port))
             except OSError as error:

@@ -15,6 +15,7 @@ import subprocess
 import sys
 import time
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import nuvo_pty  # noqa: E402
 from nuvo_pty import CONFIRMATION, DESKTOP, FILE_MENU, NOTICE, TOUR, Script, Terminal, run_scripts  # noqa: E402

@@ -8,6 +8,7 @@ Exit and its confirmation; then the program must end with status 0.
 import os
 import sys
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import nuvo_pty  # noqa: E402
 
