@@ -71,7 +71,7 @@ if [[ $what == deb ]]; then
   debian/rules clean >/dev/null 2>&1
   # No error and no warning; the informational tags are shown, and those
   # debian/nuvo.lintian-overrides names are kept on purpose.
-  lintian --fail-on error,warning --info --display-info "$deb"
+  lintian --fail-on error,warning --info --display-info --pedantic "$deb"
   echo "The package is $(cd .. && pwd)/${deb#../}"
   exit 0
 fi

@@ -343,6 +343,77 @@ def one_session_a_connection():
                 terminal.wait_exit(5)
 
 
+def listening_ports():
+    """The TCP ports something listens on, from /proc/net/tcp and tcp6."""
+    ports = set()
+    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+        try:
+            with open(table) as rows:
+                for row in list(rows)[1:]:
+                    fields = row.split()
+                    if fields[3] == "0A":  # LISTEN
+                        ports.add(int(fields[1].rsplit(":", 1)[1], 16))
+        except OSError:
+            pass
+    return ports
+
+
+def agent_sockets(uid):
+    """Sockets sshd made for a forwarded agent: /tmp/ssh-*/agent.* of the account."""
+    found = []
+    for entry in os.listdir("/tmp"):
+        folder = os.path.join("/tmp", entry)
+        if entry.startswith("ssh-") and os.path.isdir(folder) and os.stat(folder).st_uid == uid:
+            found += [os.path.join(folder, name) for name in os.listdir(folder)]
+    return found
+
+
+def environment(pid):
+    try:
+        with open(f"/proc/{pid}/environ", "rb") as environ:
+            pairs = environ.read().split(b"\0")
+    except OSError:
+        return {}
+    return dict(pair.decode("utf-8", "replace").split("=", 1) for pair in pairs if b"=" in pair)
+
+
+def agent_x11_and_environment():
+    """A client that forwards its agent and X11 and sends variables: the
+    session gets no agent socket and no X11 display, and of the variables
+    only TERM, LANG, LC_* and COLORTERM."""
+    uid = int(subprocess.run(["id", "-u", USER], capture_output=True, text=True).stdout)
+    agent_socket = os.path.join(WORK, "agent.sock")
+    agent = subprocess.Popen(["ssh-agent", "-D", "-a", agent_socket], stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+    env = dict(CLIENT_ENV, SSH_AUTH_SOCK=agent_socket, DISPLAY="127.0.0.1:77", COLORTERM="truecolor",
+               LC_TIME="C.UTF-8", NUVO_PROBE="1")
+    ports_before = listening_ports()
+    nuvo_before = set(nuvo_pids())
+    terminal = Terminal(ssh("-tt", "-A", "-X", "-o", "SendEnv=NUVO_PROBE",
+                            "-o", "SetEnv=LD_PRELOAD=/nonexistent.so NUVO_SET=1"), env)
+    try:
+        seen = terminal.wait_for(*NOTICE, timeout=15)
+        pids = set(nuvo_pids()) - nuvo_before
+        got = environment(pids.pop()) if len(pids) == 1 else {}
+        x11 = sorted(port for port in listening_ports() - ports_before if 6000 <= port < 6100)
+        sockets = agent_sockets(uid)
+        wanted = {"TERM": "xterm-256color", "LANG": "C.UTF-8", "COLORTERM": "truecolor", "LC_TIME": "C.UTF-8"}
+        missing = [name for name, value in wanted.items() if got.get(name) != value]
+        smuggled = [name for name in ("NUVO_PROBE", "NUVO_SET", "LD_PRELOAD", "SSH_AUTH_SOCK", "DISPLAY")
+                    if name in got]
+        result("-A and -X: no agent socket and no X11 display for the session",
+               seen and not sockets and not x11,
+               f"agent sockets {sockets or 'none'}, X11 ports {x11 or 'none'}")
+        result("of the client's variables only TERM, LANG, LC_* and COLORTERM arrive",
+               seen and bool(got) and not missing and not smuggled,
+               f"missing {missing or 'none'}, let through {smuggled or 'none'}" if got else "no nuvo to look at")
+    finally:
+        terminal.kill()
+        terminal.wait_exit(5)
+        agent.kill()
+        agent.wait()
+
+
 # ---------------------------------------------------------------------------
 # Clients that vanish.
 
@@ -407,6 +478,7 @@ def main():
     dynamic_forward(target)
     stdio_forward(target)
     one_session_a_connection()
+    agent_x11_and_environment()
     refused("keys only: a client without a key is turned away", ssh("-tt", key=False), stdin=subprocess.DEVNULL,
             expect="Permission denied")
     tour_through("anyone without a password: a client with no key takes the tour", "-tt", port=DEMO_PORT, key=False)
