@@ -72,6 +72,7 @@ if [[ $what == deb ]]; then
   # No error and no warning; the informational tags are shown, and those
   # debian/nuvo.lintian-overrides names are kept on purpose.
   lintian --fail-on error,warning --info --display-info --pedantic "$deb"
+  echo "lintian: no error and no warning (any informational tag is listed above)"
   echo "The package is $(cd .. && pwd)/${deb#../}"
   exit 0
 fi
