@@ -69,8 +69,8 @@ if [[ $what == deb ]]; then
   }
   rm -f "../nuvo_${version}_"*.buildinfo "../nuvo_${version}_"*.changes
   debian/rules clean >/dev/null 2>&1
-  # No error and no warning; the informational tags are shown, and those
-  # debian/nuvo.lintian-overrides names are kept on purpose.
+  # No error and no warning may stand; informational and pedantic tags are
+  # shown, not fatal (there are none today).
   lintian --fail-on error,warning --info --display-info --pedantic "$deb"
   echo "lintian: no error and no warning (any informational tag is listed above)"
   echo "The package is $(cd .. && pwd)/${deb#../}"
