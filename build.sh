@@ -1,49 +1,80 @@
 #!/usr/bin/env bash
 # Builds Nuvo and then runs it (./build.sh run) or its whole test suite
-# (./build.sh test), first installing the Debian packages a fresh machine lacks.
+# (./build.sh test), first installing the Debian packages a fresh machine lacks;
+# also the web page (web, serve) and the Debian package (deb).
 set -euo pipefail
 cd "$(dirname "$0")"
 
 usage() {
   cat <<'USAGE'
-usage: ./build.sh [run|test|build|web|serve]
+usage: ./build.sh [run|test|build|web|serve [PORT]|deb]
 
   run     install what is missing, build, and run nuvo (the default)
   test    install what is missing, build, and run the whole test suite
   build   install what is missing and build; the program is ./build/nuvo
   web     install what is missing (Emscripten) and build the web page into
           build-web/site/, ready for any static web server
-  serve   the same, then serve the page on http://127.0.0.1:8000/
+  serve   the same, then serve the page on http://127.0.0.1:PORT/ (PORT, from
+          the argument or the environment, is 8000 when not given)
+  deb     install what is missing (debhelper, lintian) and build the Debian
+          package nuvo_VERSION_ARCH.deb in the folder above this one, then
+          check it with lintian
 
 Missing Debian packages are installed with apt-get (through sudo when you are
-not root). NUVO_BUILD_DIR names another build folder, NUVO_CMAKE_ARGS adds
-options to the CMake configuration.
+not root); when another process holds the package manager's lock it says so
+and waits for it. NUVO_BUILD_DIR names another build folder, NUVO_CMAKE_ARGS
+adds options to the CMake configuration.
 USAGE
 }
 
 what=${1:-run}
 case $what in
-  run | test | build | web | serve) ;;
+  run | test | build | web | deb) (($# <= 1)) || { usage >&2; exit 2; } ;;
+  serve) (($# <= 2)) || { usage >&2; exit 2; } ;;
   -h | --help | help) usage; exit 0 ;;
   *) usage >&2; exit 2 ;;
 esac
+port=${2:-${PORT:-8000}}
+if [[ $what == serve ]]; then
+  if ! [[ $port =~ ^[0-9]{1,5}$ ]] || ((10#$port < 1 || 10#$port > 65535)); then
+    echo "build.sh serve: '$port' is not a port number (1 to 65535)" >&2
+    exit 2
+  fi
+  port=$((10#$port))
+fi
 
 build_dir=${NUVO_BUILD_DIR:-build}
 packages=(g++ cmake ninja-build pkg-config libncurses-dev ncurses-term libgtest-dev libgmock-dev
           libvterm-dev libpng-dev tmux locales)
 case $what in
   web | serve) packages=(emscripten cmake ninja-build python3 console-data googletest) ;;
+  deb) packages=(build-essential debhelper lintian cmake ninja-build pkg-config libncurses-dev) ;;
 esac
 
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")
 done
-if ((${#missing[@]})); then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+tools/apt.sh install "${missing[@]}"
+[[ $what != serve ]] || python3 tools/serve.py --check "$port"  # before the build, not after it
+
+# The Debian package, from debian/ (debhelper and its CMake build system).
+if [[ $what == deb ]]; then
+  version=$(sed -n 's/^project(nuvo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+  deb="../nuvo_${version}_$(dpkg-architecture -qDEB_HOST_ARCH).deb"
+  dpkg-buildpackage --build=binary --no-sign -j"${NUVO_JOBS:-$(nproc)}" >"${TMPDIR:-/tmp}/nuvo-deb.log" 2>&1 || {
+    tail -n 40 "${TMPDIR:-/tmp}/nuvo-deb.log" >&2
+    echo "build.sh deb: dpkg-buildpackage failed (the whole log: ${TMPDIR:-/tmp}/nuvo-deb.log)" >&2
+    exit 1
+  }
+  rm -f "../nuvo_${version}_"*.buildinfo "../nuvo_${version}_"*.changes
+  debian/rules clean >/dev/null 2>&1
+  # No error and no warning may stand; informational and pedantic tags are
+  # shown, not fatal (there are none today).
+  lintian --fail-on error,warning --info --display-info --pedantic "$deb"
+  echo "lintian: no error and no warning (any informational tag is listed above)"
+  echo "The package is $(cd .. && pwd)/${deb#../}"
+  exit 0
 fi
 
 # The web page: the program as WebAssembly, in build-web/site/.
@@ -52,10 +83,7 @@ if [[ $what == web || $what == serve ]]; then
   # shellcheck disable=SC2086 # NUVO_CMAKE_ARGS holds several words
   emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release ${NUVO_CMAKE_ARGS:-} >/dev/null
   cmake --build build-web
-  if [[ $what == serve ]]; then
-    echo "Nuvo is at http://127.0.0.1:8000/ (Ctrl+C stops the server)"
-    exec python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web/site
-  fi
+  if [[ $what == serve ]]; then exec python3 tools/serve.py "$port" build-web/site; fi
   echo "The page is in build-web/site/: index.html, page.js, nuvo.js, nuvo.wasm"
   exit 0
 fi

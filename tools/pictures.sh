@@ -12,10 +12,7 @@ font=/usr/share/consolefonts/default8x16.psf.gz
 out=docs/pictures
 
 if [ ! -e "$font" ] || ! command -v python3 >/dev/null 2>&1; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends console-data python3
+  tools/apt.sh install console-data python3
 fi
 
 cmake -S . -B "$build_dir" -G Ninja -DNUVO_VGA_FONT="$font" >/dev/null

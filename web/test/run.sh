@@ -8,10 +8,7 @@ cd "$(dirname "$0")/../.."
 
 ./build.sh web >/dev/null
 if ! command -v chromium >/dev/null 2>&1 || ! command -v firefox-esr >/dev/null 2>&1; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends chromium firefox-esr
+  tools/apt.sh install chromium firefox-esr
 fi
 
 # The picture tool, from the native build (the packages of ./build.sh first).

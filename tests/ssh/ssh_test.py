@@ -1,0 +1,517 @@
+#!/usr/bin/env python3
+"""The checks of tests/ssh/run.sh against the sshd it started.
+
+run.sh starts two sshd on 127.0.0.1, both with the account's block of
+doc/ssh.md: one with "keys only" (NUVO_SSH_PORT) and one with "anyone,
+without a password" (NUVO_SSH_DEMO_PORT), for the same throwaway account.
+This script connects to them as clients would, prints one line a check, the
+figures beside their goals, and a last line "N passed, N failed".
+"""
+import os
+import select
+import socket
+import statistics
+import subprocess
+import sys
+import time
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import nuvo_pty  # noqa: E402
+from nuvo_pty import CONFIRMATION, DESKTOP, FILE_MENU, NOTICE, TOUR, Script, Terminal, run_scripts  # noqa: E402
+
+PORT = os.environ["NUVO_SSH_PORT"]
+DEMO_PORT = os.environ["NUVO_SSH_DEMO_PORT"]
+USER = os.environ["NUVO_SSH_USER"]
+KEY = os.environ["NUVO_SSH_KEY"]
+KNOWN_HOSTS = os.environ["NUVO_SSH_KNOWN_HOSTS"]
+WORK = os.environ["NUVO_SSH_WORK"]
+SSHD_PIDS = [int(pid) for pid in os.environ["NUVO_SSHD_PIDS"].split()]
+CLIENTS = int(os.environ.get("NUVO_SSH_CLIENTS", "50"))
+SHELL_MARK = "NUVO_SHELL_42"  # what a shell would print for the command below
+SHELL_COMMAND = "echo NUVO_SHELL_$((6*7)); ls /"
+
+CLIENT_ENV = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8")
+CLIENT_ENV.pop("LC_ALL", None)
+
+passed = 0
+failed = 0
+
+
+def result(name, ok, detail=""):
+    global passed, failed
+    if ok:
+        passed += 1
+    else:
+        failed += 1
+    print(f"{'PASS' if ok else 'FAIL'}  {name}" + (f": {detail}" if detail else ""), flush=True)
+
+
+def ssh(*options, command=(), port=PORT, key=True):
+    """The ssh command line for the throwaway account, with no user or
+    system configuration of the machine's own; `command` goes after the
+    destination."""
+    line = ["ssh", "-F", "/dev/null", "-p", str(port), "-o", f"UserKnownHostsFile={KNOWN_HOSTS}",
+               "-o", "StrictHostKeyChecking=yes", "-o", "BatchMode=yes", "-o", "LogLevel=ERROR",
+               "-o", "SendEnv=LANG LC_* COLORTERM", "-o", "ConnectTimeout=10"]
+    if key:
+        line += ["-i", KEY, "-o", "IdentitiesOnly=yes"]
+    else:
+        line += ["-o", "PubkeyAuthentication=no", "-o", "IdentityFile=/dev/null", "-o", "IdentitiesOnly=yes"]
+    return line + list(options) + [f"{USER}@127.0.0.1"] + list(command)
+
+
+def processes():
+    """pid -> (parent, command name, uid) for every process."""
+    table = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/status") as status:
+                fields = dict(line.split(":", 1) for line in status if ":" in line)
+            table[int(entry)] = (int(fields["PPid"]), fields["Name"].strip(), int(fields["Uid"].split()[0]))
+        except (OSError, KeyError, ValueError):
+            pass
+    return table
+
+
+def session_processes():
+    """The processes below the test's sshd: {"nuvo": [pids], "sshd": [pids]}."""
+    table = processes()
+    found = {"nuvo": [], "sshd": [], "other": []}
+    for pid in table:
+        ancestor = table[pid][0]
+        while ancestor > 1 and ancestor not in SSHD_PIDS:
+            ancestor = table.get(ancestor, (0,))[0]
+        if ancestor in SSHD_PIDS:
+            name = table[pid][1]
+            found[name if name in found else "other"].append(pid)
+    return found
+
+
+def nuvo_pids():
+    return session_processes()["nuvo"]
+
+
+def kib(path, field, pid):
+    """A "Field: N kB" line of /proc/PID/<path>; 0 when the process is gone."""
+    try:
+        with open(f"/proc/{pid}/{path}") as lines:
+            for line in lines:
+                if line.startswith(field + ":"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def pss_kib(pid):
+    return kib("smaps_rollup", "Pss", pid)
+
+
+def page_tables_kib(pid):
+    return kib("status", "VmPTE", pid)
+
+
+def finish(terminals, timeout=10.0):
+    """Waits for every client to end; their statuses."""
+    return [t.wait_exit(timeout) for t in terminals]
+
+
+def run_command(command, timeout=20.0, stdin=subprocess.DEVNULL):
+    """Runs a client without a terminal; (status, everything it printed)."""
+    try:
+        done = subprocess.run(command, stdin=stdin, capture_output=True, timeout=timeout, env=CLIENT_ENV)
+        return done.returncode, (done.stdout + done.stderr).decode("utf-8", "replace")
+    except subprocess.TimeoutExpired as expired:
+        return None, ((expired.stdout or b"") + (expired.stderr or b"")).decode("utf-8", "replace")
+
+
+def no_listing(text):
+    """True when nothing in the text is a line of `ls /` or the shell's mark."""
+    names = set(os.listdir("/"))
+    return SHELL_MARK not in text and not any(line.strip() in names for line in text.splitlines())
+
+
+# ---------------------------------------------------------------------------
+# Many clients at once.
+
+def fifty_at_once():
+    terminals = [Terminal(ssh("-tt"), CLIENT_ENV) for _ in range(CLIENTS)]
+    to_menu = [Script(t, [(NOTICE, " ", "notice"), (DESKTOP, "f\r", "desktop"), (FILE_MENU, None, "File menu")],
+                      step_timeout=60) for t in terminals]
+    run_scripts(to_menu, timeout=120)
+    at_menu = sum(1 for s in to_menu if not s.failure)
+    # Everyone is at the File menu now: the memory of all the sessions.
+    found = session_processes()
+    memory = {kind: sum(pss_kib(pid) for pid in pids) for kind, pids in found.items()}
+    memory["page tables"] = sum(page_tables_kib(pid) for pids in found.values() for pid in pids)
+    sessions = len(found["nuvo"])
+    leave = []
+    for script in to_menu:
+        if not script.failure:
+            script.steps += [((), "x\r", "File > Exit"), (CONFIRMATION, "y\r", "exit confirmation")]
+        leave.append(script)
+    run_scripts(leave, timeout=60)
+    statuses = finish(terminals)
+    good = [s for s, status in zip(leave, statuses) if not s.failure and status == 0]
+    problems = sorted({s.failure or f"exit status {status}" for s, status in zip(leave, statuses)
+                       if s.failure or status != 0})
+    shells = sum(1 for t in terminals if SHELL_MARK.encode() in t.output)
+    result(f"{CLIENTS} clients at once: notice, desktop, File menu, exit confirmation, status 0",
+           len(good) == CLIENTS and shells == 0 and at_menu == CLIENTS and sessions == CLIENTS,
+           f"{len(good)} of {CLIENTS} did; {sessions} nuvo processes at once" +
+           ("; " + "; ".join(problems[:3]) if problems else ""))
+    notices = [s.reached["notice"] * 1000 for s in to_menu if "notice" in s.reached]
+    return memory, max(sessions, 1), notices
+
+
+def connect_to_notice(*options, count=10):
+    """Connect to notice, one client at a time."""
+    times = []
+    for _ in range(count):
+        terminal = Terminal(ssh("-tt", *options), CLIENT_ENV)
+        script = Script(terminal, TOUR, step_timeout=20)
+        run_scripts([script], timeout=30)
+        status = terminal.wait_exit(10)
+        if script.failure or status != 0:
+            result("one client alone takes the tour", False, script.failure or f"exit status {status}")
+            return times
+        times.append(script.reached["notice"] * 1000)
+    result(f"one client alone takes the tour, {count} times in a row" + (f" ({' '.join(options)})" if options else ""),
+           True)
+    return times
+
+
+# ---------------------------------------------------------------------------
+# Asking for something else.
+
+def tour_through(name, *options, command=(), port=PORT, key=True):
+    terminal = Terminal(ssh(*options, command=command, port=port, key=key), CLIENT_ENV)
+    script = Script(terminal, TOUR, step_timeout=20)
+    run_scripts([script], timeout=40)
+    status = terminal.wait_exit(10)
+    if status is None:
+        terminal.kill()
+        terminal.wait_exit(5)
+    shell = SHELL_MARK.encode() in terminal.output
+    result(name, not script.failure and status == 0 and not shell,
+           script.failure or ("a shell answered" if shell else f"Nuvo, exit status {status}"))
+
+
+def refused(name, command, stdin=subprocess.DEVNULL, expect=None):
+    status, text = run_command(command, stdin=stdin)
+    ok = status not in (None, 0) and no_listing(text) and (expect is None or expect in text)
+    said = " / ".join(line.strip() for line in text.strip().splitlines()[-2:]) or "nothing"
+    result(name, ok, f"status {status}, said: {said}")
+
+
+class Target:
+    """A listener a forward would reach: it must never see a connection."""
+
+    def __init__(self):
+        self.socket = socket.socket()
+        self.socket.bind(("127.0.0.1", 0))
+        self.socket.listen(8)
+        self.socket.setblocking(False)
+        self.port = self.socket.getsockname()[1]
+
+    def reached(self):
+        try:
+            connection, _ = self.socket.accept()
+            connection.close()
+            return True
+        except BlockingIOError:
+            return False
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def wait_listening(port, timeout=10.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        try:
+            with socket.create_connection(("127.0.0.1", port), timeout=1):
+                return True
+        except OSError:
+            time.sleep(0.05)
+    return False
+
+
+def read_some(connection, timeout=3.0):
+    """What arrives before the peer closes or `timeout` passes."""
+    connection.settimeout(timeout)
+    data = b""
+    try:
+        while True:
+            chunk = connection.recv(4096)
+            if not chunk:
+                break
+            data += chunk
+    except OSError:
+        pass
+    return data
+
+
+def local_forward(target):
+    port = free_port()
+    client = subprocess.Popen(ssh("-N", "-L", f"127.0.0.1:{port}:127.0.0.1:{target.port}"),
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    try:
+        listening = wait_listening(port)
+        answer = b""
+        if listening:
+            with socket.create_connection(("127.0.0.1", port), timeout=3) as connection:
+                connection.sendall(b"hello\n")
+                answer = read_some(connection)
+        time.sleep(0.2)
+        ok = not target.reached() and answer == b""
+        result("-L: a local forward reaches nothing", ok,
+               "the forward was refused" if ok else f"the target was reached, answer {answer!r}")
+    finally:
+        client.kill()
+        client.wait()
+
+
+def remote_forward(target):
+    port = free_port()
+    status, text = run_command(ssh("-N", "-o", "ExitOnForwardFailure=yes",
+                                   "-R", f"127.0.0.1:{port}:127.0.0.1:{target.port}"))
+    listening = wait_listening(port, timeout=0.5)
+    ok = status not in (None, 0) and not listening and not target.reached()
+    result("-R: a remote forward is refused", ok, f"status {status}, said: {text.strip()[-80:] or 'nothing'}")
+
+
+def dynamic_forward(target):
+    port = free_port()
+    client = subprocess.Popen(ssh("-N", "-D", f"127.0.0.1:{port}"), stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    try:
+        answer = b""
+        if wait_listening(port):
+            with socket.create_connection(("127.0.0.1", port), timeout=3) as connection:
+                connection.sendall(b"\x05\x01\x00")  # SOCKS 5, no authentication
+                greeting = connection.recv(2)
+                request = b"\x05\x01\x00\x01" + socket.inet_aton("127.0.0.1") + target.port.to_bytes(2, "big")
+                connection.sendall(request)
+                answer = read_some(connection)
+            answer = greeting + answer
+        time.sleep(0.2)
+        # A granted connection answers 05 00; anything else, or nothing, is a refusal.
+        granted = len(answer) >= 4 and answer[2:4] == b"\x05\x00"
+        ok = not target.reached() and not granted
+        result("-D: a SOCKS forward reaches nothing", ok, f"SOCKS answer {answer.hex() or 'none'}")
+    finally:
+        client.kill()
+        client.wait()
+
+
+def stdio_forward(target):
+    status, text = run_command(ssh("-W", f"127.0.0.1:{target.port}"))
+    ok = status not in (None, 0) and not target.reached()
+    result("-W: a stdio forward is refused", ok, f"status {status}, said: {text.strip()[-80:] or 'nothing'}")
+
+
+def one_session_a_connection():
+    """MaxSessions 1: a multiplexing client's second session on the first
+    one's connection is refused (ssh then opens a connection of its own,
+    which is one more session like any other)."""
+    mux = os.path.join(WORK, "mux")
+    first = Terminal(ssh("-tt", "-o", "ControlMaster=yes", "-o", f"ControlPath={mux}"), CLIENT_ENV)
+    second = None
+    try:
+        if not first.wait_for(*NOTICE, timeout=15):
+            result("a second session on one connection is refused", False, "the first never got its notice")
+            return
+        second = Terminal(ssh("-tt", "-o", "ControlMaster=no", "-o", f"ControlPath={mux}"), CLIENT_ENV)
+        deadline = time.monotonic() + 15
+        while b"refused by peer" not in second.output and second.fd >= 0 and time.monotonic() < deadline:
+            select.select([second], [], [], 0.1)
+            second.read()
+        text = second.output.decode("utf-8", "replace")
+        said = next((line.strip() for line in text.splitlines() if "refused" in line), "no refusal")
+        result("a second session on one connection is refused", "Session open refused by peer" in text, said)
+    finally:
+        for terminal in (first, second):
+            if terminal:
+                terminal.kill()
+                terminal.wait_exit(5)
+
+
+def listening_ports():
+    """The TCP ports something listens on, from /proc/net/tcp and tcp6."""
+    ports = set()
+    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+        try:
+            with open(table) as rows:
+                for row in list(rows)[1:]:
+                    fields = row.split()
+                    if fields[3] == "0A":  # LISTEN
+                        ports.add(int(fields[1].rsplit(":", 1)[1], 16))
+        except OSError:
+            pass
+    return ports
+
+
+def agent_sockets(uid):
+    """Sockets sshd made for a forwarded agent: /tmp/ssh-*/agent.* of the account."""
+    found = []
+    for entry in os.listdir("/tmp"):
+        folder = os.path.join("/tmp", entry)
+        if entry.startswith("ssh-") and os.path.isdir(folder) and os.stat(folder).st_uid == uid:
+            found += [os.path.join(folder, name) for name in os.listdir(folder)]
+    return found
+
+
+def environment(pid):
+    try:
+        with open(f"/proc/{pid}/environ", "rb") as environ:
+            pairs = environ.read().split(b"\0")
+    except OSError:
+        return {}
+    return dict(pair.decode("utf-8", "replace").split("=", 1) for pair in pairs if b"=" in pair)
+
+
+def agent_x11_and_environment():
+    """A client that forwards its agent and X11 and sends variables: the
+    session gets no agent socket and no X11 display, and of the variables
+    only TERM, LANG, LC_* and COLORTERM."""
+    uid = int(subprocess.run(["id", "-u", USER], capture_output=True, text=True).stdout)
+    agent_socket = os.path.join(WORK, "agent.sock")
+    agent = subprocess.Popen(["ssh-agent", "-D", "-a", agent_socket], stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+    env = dict(CLIENT_ENV, SSH_AUTH_SOCK=agent_socket, DISPLAY="127.0.0.1:77", COLORTERM="truecolor",
+               LC_TIME="C.UTF-8", NUVO_PROBE="1")
+    ports_before = listening_ports()
+    nuvo_before = set(nuvo_pids())
+    terminal = Terminal(ssh("-tt", "-A", "-X", "-o", "SendEnv=NUVO_PROBE",
+                            "-o", "SetEnv=LD_PRELOAD=/nonexistent.so NUVO_SET=1"), env)
+    try:
+        seen = terminal.wait_for(*NOTICE, timeout=15)
+        pids = set(nuvo_pids()) - nuvo_before
+        got = environment(pids.pop()) if len(pids) == 1 else {}
+        x11 = sorted(port for port in listening_ports() - ports_before if 6000 <= port < 6100)
+        sockets = agent_sockets(uid)
+        wanted = {"TERM": "xterm-256color", "LANG": "C.UTF-8", "COLORTERM": "truecolor", "LC_TIME": "C.UTF-8"}
+        missing = [name for name, value in wanted.items() if got.get(name) != value]
+        smuggled = [name for name in ("NUVO_PROBE", "NUVO_SET", "LD_PRELOAD", "SSH_AUTH_SOCK", "DISPLAY")
+                    if name in got]
+        result("-A and -X: no agent socket and no X11 display for the session",
+               seen and not sockets and not x11,
+               f"agent sockets {sockets or 'none'}, X11 ports {x11 or 'none'}")
+        result("of the client's variables only TERM, LANG, LC_* and COLORTERM arrive",
+               seen and bool(got) and not missing and not smuggled,
+               f"missing {missing or 'none'}, let through {smuggled or 'none'}" if got else "no nuvo to look at")
+    finally:
+        terminal.kill()
+        terminal.wait_exit(5)
+        agent.kill()
+        agent.wait()
+
+
+# ---------------------------------------------------------------------------
+# Clients that vanish.
+
+def killed_mid_session(count=10):
+    terminals = [Terminal(ssh("-tt"), CLIENT_ENV) for _ in range(count)]
+    scripts = [Script(t, [(NOTICE, " ", "notice"), (DESKTOP, "a\r", "desktop"), (("Clock",), "c\r", "Applications"),
+                          (("Present Date:",), None, "Clock")], step_timeout=30) for t in terminals]
+    run_scripts(scripts, timeout=60)
+    at_clock = [s.terminal for s in scripts if not s.failure]
+
+    def times(terminal):
+        rows = terminal.rows()
+        return [rows[i + 1] for i, row in enumerate(rows[:-1]) if "Time:" in row and "came" not in row]
+
+    first = [times(t) for t in at_clock]
+    deadline = time.monotonic() + 3
+    while time.monotonic() < deadline and any(times(t) == seen for t, seen in zip(at_clock, first)):
+        ready, _, _ = select.select(at_clock, [], [], 0.1)
+        for terminal in ready:
+            terminal.read()
+    running = sum(1 for t, seen in zip(at_clock, first) if seen and times(t) != seen)
+    before = len(nuvo_pids())
+    killed = time.monotonic()
+    for terminal in terminals:
+        terminal.kill()
+    left = nuvo_pids()
+    while left and time.monotonic() - killed < 2.0:
+        time.sleep(0.01)
+        left = nuvo_pids()
+    gone_after = time.monotonic() - killed
+    finish(terminals, timeout=5)
+    result(f"{count} clients killed while their Clock runs leave no nuvo within 2 s",
+           running == count and before >= count and not left,
+           f"{running} clocks running, {before} nuvo before, {len(left)} left after {gone_after * 1000:.0f} ms")
+    return gone_after * 1000
+
+
+# ---------------------------------------------------------------------------
+
+def figure(name, measured, goal, unit, means, lower_is_better=True):
+    meets = measured <= goal if lower_is_better else measured >= goal
+    print(f"  {name:<48} {measured:>9.2f} {unit:<4} {goal:>9.2f} {unit:<4} {'meets' if meets else 'MISSES':<6}  {means}")
+
+
+def main():
+    print(f"sshd on 127.0.0.1:{PORT} (keys only) and 127.0.0.1:{DEMO_PORT} (no password), account {USER}")
+    memory, sessions, crowd_notices = fifty_at_once()
+    alone = connect_to_notice()
+    # The client's default key exchange (sntrup761x25519, post-quantum) costs
+    # the client most of its time; the classic one for comparison.
+    alone_classic = connect_to_notice("-o", "KexAlgorithms=curve25519-sha256")
+
+    tour_through("ssh -tt host 'command': Nuvo, not the command", "-tt", command=[SHELL_COMMAND])
+    refused("ssh host 'command' without a terminal: refused", ssh(command=[SHELL_COMMAND]), expect="nuvo:")
+    refused("ssh -T host (no terminal): refused", ssh("-T"), expect="not a terminal")
+    # The forced command stands in for the subsystem too: Nuvo, without a
+    # terminal, ends at once (its words go to the server's log, not back).
+    refused("ssh -s host sftp (a subsystem): refused", ssh("-s", command=["sftp"]))
+    target = Target()
+    local_forward(target)
+    remote_forward(target)
+    dynamic_forward(target)
+    stdio_forward(target)
+    one_session_a_connection()
+    agent_x11_and_environment()
+    refused("keys only: a client without a key is turned away", ssh("-tt", key=False), stdin=subprocess.DEVNULL,
+            expect="Permission denied")
+    tour_through("anyone without a password: a client with no key takes the tour", "-tt", port=DEMO_PORT, key=False)
+
+    gone_ms = killed_mid_session()
+    left = nuvo_pids()
+    result("no nuvo of the test's sessions is left at the end", not left, f"{len(left)} left")
+
+    print()
+    print(f"  {'figure':<48} {'measured':>14} {'goal':>14} {'':<6}  goal means")
+    nuvo_mib = memory["nuvo"] / sessions / 1024
+    sshd_mib = memory["sshd"] / sessions / 1024
+    figure("PSS per session: nuvo", nuvo_mib, 4.0, "MiB", f"{sessions} sessions at once, at the File menu")
+    print(f"  {'PSS per session: sshd (its 2 processes)':<48} {sshd_mib:>9.2f} MiB  {'':>14} {'':<6}  "
+          f"OpenSSH's share, no goal")
+    print(f"  {'PSS per session: all':<48} {nuvo_mib + sshd_mib:>9.2f} MiB  {'':>14} {'':<6}  "
+          f"what a session costs the machine")
+    print(f"  {'page tables per session (kernel, beyond PSS)':<48} "
+          f"{memory['page tables'] / sessions / 1024:>9.2f} MiB  {'':>14} {'':<6}  the 3 processes' VmPTE, no goal")
+    for label, times in (("default key exchange", alone), ("curve25519-sha256", alone_classic)):
+        if times:
+            figure(f"connect to notice, median: {label}", statistics.median(times), 200.0, "ms",
+                   f"loopback, {len(times)} connections one after another")
+            figure(f"connect to notice, worst: {label}", max(times), 200.0, "ms", "the same connections")
+    if crowd_notices:
+        print(f"  {'connect to notice, ' + str(CLIENTS) + ' at once, worst':<48} {max(crowd_notices):>9.2f} ms   "
+              f"{'':>14} {'':<6}  all connecting in the same instant, no goal")
+    print(f"  {'kill to no nuvo left':<48} {gone_ms:>9.2f} ms   {2000.0:>9.2f} ms   "
+          f"{'meets' if gone_ms <= 2000 else 'MISSES':<6}  within 2 s")
+    print()
+    print(f"{passed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

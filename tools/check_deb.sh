@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Checks the package that ./build.sh deb made as a user of it would: installs
+# it with apt-get, runs /usr/games/nuvo --version and the tour on a
+# pseudo-terminal, then removes and purges it and sees that nothing of it is
+# left. Needs root (or sudo) and a machine where nuvo is not installed yet.
+#   tools/check_deb.sh [PACKAGE.deb]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+version=$(sed -n 's/^project(nuvo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+deb=$(realpath "${1:-../nuvo_${version}_$(dpkg-architecture -qDEB_HOST_ARCH).deb}")
+failed=0
+check() {  # check WHAT COMMAND...: runs the command, says how it went
+  local what=$1
+  shift
+  if "$@"; then echo "ok: $what"; else echo "FAILED: $what" >&2; failed=1; fi
+}
+installed() { dpkg-query -W -f='${db:Status-Status}' nuvo 2>/dev/null | grep -qx installed; }
+known() { dpkg-query -W nuvo >/dev/null 2>&1 && [ "$(dpkg-query -W -f='${db:Status-Status}' nuvo)" != not-installed ]; }
+
+if known; then
+  echo "check_deb: nuvo is already installed here; remove it first (apt-get purge nuvo)" >&2
+  exit 2
+fi
+
+tools/apt.sh install "$deb" >/dev/null
+check "apt-get installed $deb" installed
+mapfile -t files < <(dpkg -L nuvo)
+check "/usr/games/nuvo --version says nuvo $version" test "$(/usr/games/nuvo --version)" = "nuvo $version"
+check "the manual page is in section 6" test -f /usr/share/man/man6/nuvo.6.gz
+check "the copyright file is there" test -f /usr/share/doc/nuvo/copyright
+check "the tour on a pseudo-terminal from /usr/games/nuvo" python3 tests/ssh/tour.py /usr/games/nuvo
+
+tools/apt.sh remove nuvo >/dev/null
+check "apt-get removed it" test "$(dpkg-query -W -f='${db:Status-Status}' nuvo 2>/dev/null || echo not-installed)" != installed
+# A package without configuration files is gone from dpkg's records once it
+# is removed; apt-get purge is then for one that left some behind.
+if known; then tools/apt.sh purge nuvo >/dev/null; fi
+check "apt-get purged it: dpkg knows no nuvo" eval '! known'
+left=()
+for path in "${files[@]}"; do
+  # Folders such as /usr/share/man/man6 belong to other packages too.
+  if [ -e "$path" ] && ! [ -d "$path" ]; then left+=("$path"); fi
+done
+for path in /usr/share/doc/nuvo /var/lib/dpkg/info/nuvo.list /var/lib/dpkg/info/nuvo.md5sums; do
+  if [ -e "$path" ]; then left+=("$path"); fi
+done
+check "nothing of it is left (${#files[@]} paths looked at)" test "${#left[@]}" -eq 0
+((${#left[@]} == 0)) || printf '  left behind: %s\n' "${left[@]}" >&2
+exit "$failed"
