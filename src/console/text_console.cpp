@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "console/clock_readings.h"
 #include "console/line_keys.h"
-#include "console/values.h"
 
 namespace nuvo {
 namespace {
