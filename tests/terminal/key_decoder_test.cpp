@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/param_name.h"
+
 namespace nuvo {
 namespace {
 
@@ -132,7 +134,9 @@ const Case kCases[] = {
     {"garbage", "\xc0\xaf\xed\xa0\x80", {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Terminals, KeyTable, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Terminals, KeyTable, ::testing::ValuesIn(kCases), [](const auto& i) {
+  return testing::WordsName(i.param.terminal) + "_" + testing::BytesName(i.param.bytes);
+});
 
 DecodedInput Colours(int n) { return DecodedInput::Reply({TerminalReply::Kind::kColours, n}); }
 DecodedInput Entry(int i) { return DecodedInput::Reply({TerminalReply::Kind::kPaletteEntry, i}); }
@@ -175,7 +179,8 @@ const Case kReplies[] = {
     {"Alt+P alone while awaiting", "\x1bP", {X(scan::AltLetter('P'))}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Replies, ReplyTable, ::testing::ValuesIn(kReplies));
+INSTANTIATE_TEST_SUITE_P(Replies, ReplyTable, ::testing::ValuesIn(kReplies),
+                         [](const auto& i) { return testing::WordsName(i.param.terminal); });
 
 TEST(KeyDecoderReplies, WithoutQueriesEscPIsAltPAndReportsStillNoKeys) {
   EXPECT_EQ(Show(DecodeAll("\x1bPx")), Show({X(scan::AltLetter('P')), C('x')}));
