@@ -328,10 +328,12 @@ bool TextConsole::applyKey(EditedLine& line, const Key& key) {
   switch (EditFor(key)) {
     case Edit::kEnterChar: enterChar(line, static_cast<char>(key.code)); break;
     case Edit::kFinish: return false;
-    case Edit::kBackspace:
+    case Edit::kBackspace: {
       // At the start of the line it takes the character at the position.
-      if (length > 0) eraseChars(line, edit > 0 ? edit - 1 : 0, 1, edit > 0 ? edit - 1 : 0);
+      const std::size_t at = edit > 0 ? edit - 1 : 0;
+      if (length > 0) eraseChars(line, at, 1, at);
       break;
+    }
     case Edit::kDelete:
       if (edit < length) eraseChars(line, edit, 1, edit);
       break;
@@ -363,6 +365,7 @@ bool TextConsole::applyKey(EditedLine& line, const Key& key) {
   return true;
 }
 
+// Reads keys and applies them until one finishes the line.
 std::string TextConsole::editLine() {
   EditedLine line{{}, 0, false, {Pos{state_.cursorRow, state_.cursorCol}}};
   echo_ = &line.pos;
