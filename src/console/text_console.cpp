@@ -355,8 +355,8 @@ bool TextConsole::applyKey(EditedLine& line, const Key& key) {
     case Edit::kDeleteToEnd: eraseChars(line, edit, length - edit, edit); break;
     case Edit::kToggleInsert: line.insert = !line.insert; break;
     case Edit::kTab:
-      while (enterChar(line, ' ') && line.edit % 8 != 0) {
-      }
+      // Blanks up to the next multiple of 8, or until the line is full.
+      while (enterChar(line, ' ') && line.edit % 8 != 0) {}
       break;
     case Edit::kIgnore: break;
     case Edit::kBeep: backend_.beep(); break;
@@ -374,8 +374,7 @@ std::string TextConsole::editLine() {
     ~Release() { echo = nullptr; }
   } release{echo_};
   renderLine(line.text, line.pos, 0, 0, 0);
-  while (applyKey(line, nextEditorKey(line.insert))) {
-  }
+  while (applyKey(line, nextEditorKey(line.insert))) {}
   return line.text;
 }
 

@@ -8,7 +8,8 @@ const std::array<std::array<std::uint8_t, 3>, 16> kVgaPalette = [] {
   std::array<std::array<std::uint8_t, 3>, 16> palette{};
   for (std::size_t i = 0; i < palette.size(); ++i) {
     const std::uint32_t rgb = kVgaRgb[i];
-    palette[i] = {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8), static_cast<std::uint8_t>(rgb)};
+    palette[i] = {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                  static_cast<std::uint8_t>(rgb)};
   }
   return palette;
 }();

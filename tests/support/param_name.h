@@ -37,12 +37,12 @@ inline std::string BytesName(std::string_view bytes) {
     const char* name;
   };
   static constexpr Token kTokens[] = {
-      {"\x1b[", "Csi"},  {"\x1bO", "Ss3"},  {"\x1b]", "Osc"},  {"\x1bP", "Dcs"},   {"\x1b\\", "St"},
-      {"\x1b", "Esc"},   {"\r", "CR"},      {"\n", "LF"},      {"\t", "Tab"},     {std::string_view("\0", 1), "Nul"},
-      {"\x7f", "Del"},   {" ", "Space"},    {";", ""},        {"~", "Tilde"},    {"+", "Plus"},
-      {"-", "Minus"},    {"=", "Eq"},       {"?", "Query"},    {"$", "Dollar"},   {"@", "At"},
-      {"^", "Caret"},    {"<", "Lt"},       {">", "Gt"},       {"/", "Slash"},    {":", "Colon"},
-      {"[", "Bracket"},  {"\"", "Quote"},   {",", "Comma"},    {".", "Dot"},      {"'", "Apostrophe"},
+      {"\x1b[", "Csi"}, {"\x1bO", "Ss3"}, {"\x1b]", "Osc"}, {"\x1bP", "Dcs"}, {"\x1b\\", "St"},
+      {"\x1b", "Esc"},  {"\r", "CR"},     {"\n", "LF"},     {"\t", "Tab"},    {std::string_view("\0", 1), "Nul"},
+      {"\x7f", "Del"},  {" ", "Space"},   {";", ""},        {"~", "Tilde"},   {"+", "Plus"},
+      {"-", "Minus"},   {"=", "Eq"},      {"?", "Query"},   {"$", "Dollar"},  {"@", "At"},
+      {"^", "Caret"},   {"<", "Lt"},      {">", "Gt"},      {"/", "Slash"},   {":", "Colon"},
+      {"[", "Bracket"}, {"\"", "Quote"},  {",", "Comma"},   {".", "Dot"},     {"'", "Apostrophe"},
   };
   std::string name;
   // A named byte stands apart from its neighbours; ';' only parts them.
@@ -83,7 +83,7 @@ inline std::string BytesName(std::string_view bytes) {
   constexpr std::size_t kLongest = 48;
   if (name.size() > kLongest) {
     char hash[24];
-    std::snprintf(hash, sizeof hash, "_%08zx", std::hash<std::string_view>{}(bytes) & 0xFFFFFFFF);
+    std::snprintf(hash, sizeof hash, "_%08zx", std::hash<std::string_view>{}(bytes)&0xFFFFFFFF);
     name = name.substr(0, kLongest) + hash;
   }
   return name;
