@@ -6,7 +6,7 @@
 #include "fuzz_support.h"
 #include "console/reports.h"
 #include "console/text_console.h"
-#include "console/values.h"
+#include "screens/console_values.h"
 
 using namespace nuvo;
 using nuvo::fuzz::Require;

@@ -1,11 +1,13 @@
 // The twelve-hour time line, the Clock, Draw and Type, Solitaire and the
-// exit confirmation.
+// exit confirmation. The applications other folders activate are declared
+// with the other entry points in screens/screen_entry.h.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "console/text_console.h"
+#include "screens/screen_entry.h"
 
 namespace nuvo {
 
@@ -14,21 +16,14 @@ namespace nuvo {
 std::string TwelveHourText(std::string_view timeText);
 // The trimmed result, a blank and the seconds of a fresh reading, in colour 2.
 void PrintTimeLine(TextConsole& c, std::string_view result, int row, int col);
-void ShowArrivalTime(TextConsole& c);
-
-void Clock(TextConsole& c);
 
 // The full-width application frame: title bar at row `top`, the File strip
 // below it and `workRows` rows of dark grey.
 void AppFrame(TextConsole& c, int top, std::string_view title, int lastLetterColour, int workRows);
-void DrawApp(TextConsole& c);
-void TypeApp(TextConsole& c);
 
-// The solitaire board with the cards dealt, and the bare table before a deal.
+// The solitaire board with the cards dealt (SolitaireTable is the bare table
+// before a deal), and its File menu.
 void SolitaireDealt(TextConsole& c);
-void SolitaireTable(TextConsole& c);
 void SolitaireFileMenu(TextConsole& c);
-
-void ExitConfirm(TextConsole& c);
 
 }  // namespace nuvo

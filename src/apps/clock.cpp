@@ -1,8 +1,9 @@
 #include "apps/apps.h"
 #include "console/values.h"
-#include "desktop/desktop.h"
 #include "screens/activation.h"
+#include "screens/console_values.h"
 #include "screens/draw.h"
+#include "screens/screen_entry.h"
 
 namespace nuvo {
 namespace {

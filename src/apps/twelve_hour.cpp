@@ -1,6 +1,8 @@
 #include "apps/apps.h"
 #include "console/values.h"
+#include "screens/console_values.h"
 #include "screens/draw.h"
+#include "screens/screen_entry.h"
 
 namespace nuvo {
 

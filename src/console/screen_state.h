@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "console/colours.h"
@@ -26,7 +27,7 @@ struct Cell {
 struct ScreenState {
   DisplayMode mode = DisplayMode::kStartUp;
   int rows = kStartUpRows;
-  std::array<Cell, kColumns * kMode12Rows> cells{};
+  std::array<Cell, std::size_t{kColumns} * kMode12Rows> cells{};
   int cursorRow = 1;           // 1..rows
   int cursorCol = 1;           // 1..81; 81 is the pending wrap
   bool cursorVisible = false;  // only while ReadLine waits for a key

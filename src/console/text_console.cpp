@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "console/clock_readings.h"
 #include "console/line_keys.h"
-#include "console/values.h"
 
 namespace nuvo {
 namespace {
@@ -28,6 +28,20 @@ Backend::Micros PauseLength(int seconds) {
 bool IsWordChar(char ch) {
   const auto c = static_cast<unsigned char>(ch);
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// A word is a run of letters and digits. The start of the word at or
+// before `at`, and the start of the next word after `at` (or the end).
+std::size_t WordStartBefore(std::string_view text, std::size_t at) {
+  while (at > 0 && !IsWordChar(text[at - 1])) --at;
+  while (at > 0 && IsWordChar(text[at - 1])) --at;
+  return at;
+}
+
+std::size_t NextWordStart(std::string_view text, std::size_t at) {
+  while (at < text.size() && IsWordChar(text[at])) ++at;
+  while (at < text.size() && !IsWordChar(text[at])) ++at;
+  return at;
 }
 
 std::string Hex4(std::uint16_t value) {
@@ -74,9 +88,9 @@ void TextConsole::lineEnd() {
 
 void TextConsole::scrollRegion() {
   const int bottom = state_.rows - 1;
-  auto first = state_.cells.begin();
-  std::copy(first + kColumns, first + bottom * kColumns, first);
-  std::fill(first + (bottom - 1) * kColumns, first + bottom * kColumns, Cell{});
+  const auto row = [this](int r) { return state_.cells.begin() + static_cast<std::ptrdiff_t>(r - 1) * kColumns; };
+  std::copy(row(2), row(bottom + 1), row(1));
+  std::fill(row(bottom), row(bottom + 1), Cell{});
   if (echo_ != nullptr) {
     for (Pos& p : *echo_) {
       if (p.row >= 1 && p.row <= bottom) --p.row;
@@ -269,98 +283,99 @@ void TextConsole::renderLine(const std::string& line, std::vector<Pos>& pos, std
   }
 }
 
-std::string TextConsole::editLine() {
-  std::string line;
+// The line being edited: its characters, the editing position, the mode, and
+// the cell of each character (see renderLine).
+struct TextConsole::EditedLine {
+  std::string text;
   std::size_t edit = 0;
   bool insert = false;
-  std::vector<Pos> pos{Pos{state_.cursorRow, state_.cursorCol}};
-  echo_ = &pos;
+  std::vector<Pos> pos;
+};
+
+// Overwrites the character at the position, or inserts before it; false
+// (with the bell) when the line is full.
+bool TextConsole::enterChar(EditedLine& line, char ch) {
+  const std::size_t oldLen = line.text.size();
+  if (line.edit < oldLen && !line.insert) {
+    line.text[line.edit] = ch;
+  } else if (oldLen >= kMaxLine) {
+    backend_.beep();
+    return false;
+  } else {
+    line.text.insert(line.text.begin() + static_cast<std::ptrdiff_t>(line.edit), ch);
+  }
+  ++line.edit;
+  renderLine(line.text, line.pos, line.edit - 1, oldLen, line.edit);
+  return true;
+}
+
+void TextConsole::eraseChars(EditedLine& line, std::size_t at, std::size_t count, std::size_t newEdit) {
+  const std::size_t oldLen = line.text.size();
+  line.text.erase(at, count);
+  line.edit = newEdit;
+  renderLine(line.text, line.pos, at, oldLen, line.edit);
+}
+
+void TextConsole::moveEdit(EditedLine& line, std::size_t newEdit) {
+  line.edit = newEdit;
+  renderLine(line.text, line.pos, line.text.size(), line.text.size(), line.edit);
+}
+
+// Applies the edit of one key; false when the key finishes the line.
+bool TextConsole::applyKey(EditedLine& line, const Key& key) {
+  const std::size_t length = line.text.size();
+  const std::size_t edit = line.edit;
+  switch (EditFor(key)) {
+    case Edit::kEnterChar: enterChar(line, static_cast<char>(key.code)); break;
+    case Edit::kFinish: return false;
+    case Edit::kBackspace: {
+      // At the start of the line it takes the character at the position.
+      const std::size_t at = edit > 0 ? edit - 1 : 0;
+      if (length > 0) eraseChars(line, at, 1, at);
+      break;
+    }
+    case Edit::kDelete:
+      if (edit < length) eraseChars(line, edit, 1, edit);
+      break;
+    case Edit::kEmpty: eraseChars(line, 0, length, 0); break;
+    case Edit::kLeft:
+      if (edit > 0) moveEdit(line, edit - 1);
+      break;
+    case Edit::kRight:
+      if (edit < length) {
+        moveEdit(line, edit + 1);
+      } else {
+        enterChar(line, ' ');
+      }
+      break;
+    case Edit::kHome: moveEdit(line, 0); break;
+    case Edit::kEnd: moveEdit(line, length); break;
+    case Edit::kWordLeft: moveEdit(line, WordStartBefore(line.text, edit)); break;
+    case Edit::kWordRight: moveEdit(line, NextWordStart(line.text, edit)); break;
+    case Edit::kDeleteToEnd: eraseChars(line, edit, length - edit, edit); break;
+    case Edit::kToggleInsert: line.insert = !line.insert; break;
+    case Edit::kTab:
+      // Blanks up to the next multiple of 8, or until the line is full.
+      while (enterChar(line, ' ') && line.edit % 8 != 0) {}
+      break;
+    case Edit::kIgnore: break;
+    case Edit::kBeep: backend_.beep(); break;
+    case Edit::kBreak: throw BreakCondition{};
+  }
+  return true;
+}
+
+// Reads keys and applies them until one finishes the line.
+std::string TextConsole::editLine() {
+  EditedLine line{{}, 0, false, {Pos{state_.cursorRow, state_.cursorCol}}};
+  echo_ = &line.pos;
   struct Release {
     std::vector<Pos>*& echo;
     ~Release() { echo = nullptr; }
   } release{echo_};
-  renderLine(line, pos, 0, 0, 0);
-
-  auto enter = [&](char ch) {
-    const std::size_t oldLen = line.size();
-    if (edit < line.size() && !insert) {
-      line[edit] = ch;
-    } else if (line.size() >= kMaxLine) {
-      backend_.beep();
-      return false;
-    } else {
-      line.insert(line.begin() + static_cast<std::ptrdiff_t>(edit), ch);
-    }
-    ++edit;
-    renderLine(line, pos, edit - 1, oldLen, edit);
-    return true;
-  };
-  auto erase = [&](std::size_t at, std::size_t count, std::size_t newEdit) {
-    const std::size_t oldLen = line.size();
-    line.erase(at, count);
-    edit = newEdit;
-    renderLine(line, pos, at, oldLen, edit);
-  };
-  auto moveTo = [&](std::size_t newEdit) {
-    edit = newEdit;
-    renderLine(line, pos, line.size(), line.size(), edit);
-  };
-  // A word is a run of letters and digits.
-  auto wordLeft = [&] {
-    std::size_t p = edit;
-    while (p > 0 && !IsWordChar(line[p - 1])) --p;
-    while (p > 0 && IsWordChar(line[p - 1])) --p;
-    moveTo(p);
-  };
-  auto wordRight = [&] {
-    std::size_t p = edit;
-    while (p < line.size() && IsWordChar(line[p])) ++p;
-    while (p < line.size() && !IsWordChar(line[p])) ++p;
-    moveTo(p);
-  };
-
-  for (;;) {
-    const Key key = nextEditorKey(insert);
-    switch (EditFor(key)) {
-      case Edit::kEnterChar: enter(static_cast<char>(key.code)); break;
-      case Edit::kFinish: return line;
-      case Edit::kBackspace:
-        if (edit > 0) {
-          erase(edit - 1, 1, edit - 1);
-        } else if (!line.empty()) {
-          erase(0, 1, 0);
-        }
-        break;
-      case Edit::kDelete:
-        if (edit < line.size()) erase(edit, 1, edit);
-        break;
-      case Edit::kEmpty: erase(0, line.size(), 0); break;
-      case Edit::kLeft:
-        if (edit > 0) moveTo(edit - 1);
-        break;
-      case Edit::kRight:
-        if (edit < line.size()) {
-          moveTo(edit + 1);
-        } else {
-          enter(' ');
-        }
-        break;
-      case Edit::kHome: moveTo(0); break;
-      case Edit::kEnd: moveTo(line.size()); break;
-      case Edit::kWordLeft: wordLeft(); break;
-      case Edit::kWordRight: wordRight(); break;
-      case Edit::kDeleteToEnd: erase(edit, line.size() - edit, edit); break;
-      case Edit::kToggleInsert: insert = !insert; break;
-      case Edit::kTab:
-        do {
-          if (!enter(' ')) break;
-        } while (edit % 8 != 0);
-        break;
-      case Edit::kIgnore: break;
-      case Edit::kBeep: backend_.beep(); break;
-      case Edit::kBreak: throw BreakCondition{};
-    }
-  }
+  renderLine(line.text, line.pos, 0, 0, 0);
+  while (applyKey(line, nextEditorKey(line.insert))) {}
+  return line.text;
 }
 
 std::string TextConsole::ReadLine(std::string_view prompt) {

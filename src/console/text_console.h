@@ -70,7 +70,12 @@ class TextConsole {
   void flushKeys();
   void backToStartUp();
   [[noreturn]] void closingLines(int status);
+  struct EditedLine;
   std::string editLine();
+  bool applyKey(EditedLine& line, const Key& key);
+  bool enterChar(EditedLine& line, char ch);
+  void eraseChars(EditedLine& line, std::size_t at, std::size_t count, std::size_t newEdit);
+  void moveEdit(EditedLine& line, std::size_t newEdit);
   void renderLine(const std::string& line, std::vector<Pos>& pos, std::size_t from, std::size_t oldLen,
                   std::size_t edit);
 

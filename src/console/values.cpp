@@ -1,12 +1,13 @@
 #include "console/values.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 
 #include "console/conditions.h"
-#include "console/text_console.h"
 
 namespace nuvo {
 namespace {
@@ -17,14 +18,15 @@ constexpr std::uint16_t kAtMidPart = 0x0136;
 constexpr std::uint16_t kAtCharText = 0x0148;
 constexpr std::uint16_t kAtConcat = 0x015A;
 
-std::string TwoDigits(int value) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d", value);
-  return buf;
-}
-
 bool IsBlank(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; }
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+bool IsSign(char ch) { return ch == '+' || ch == '-'; }
+bool IsExponentLetter(char ch) { return ch == 'E' || ch == 'e' || ch == 'D' || ch == 'd'; }
+
+std::size_t SkipBlanks(std::string_view text, std::size_t i) {
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  return i;
+}
 
 // Whole numbers in another base after "&H" or "&O".
 double BasedValue(std::string_view text, int base) {
@@ -41,98 +43,11 @@ double BasedValue(std::string_view text, int base) {
   return value;
 }
 
-std::string FormatNumber(double number, int precision, char exponentLetter) {
-  std::string out = number < 0 ? "-" : " ";
-  // An overflowed value shows as the largest one there is.
-  const double magnitude = std::isfinite(number) ? std::fabs(number) : std::numeric_limits<double>::max();
-  if (magnitude == 0 || std::isnan(number)) return out + "0";
-  // The exact decimal digits, then rounded half up to the precision.
-  char buf[96];
-  std::snprintf(buf, sizeof buf, "%.48e", magnitude);
-  const std::string text = buf;
-  const std::size_t e = text.find('e');
-  std::string digits;
-  for (std::size_t i = 0; i < e; ++i) {
-    if (IsDigit(text[i])) digits += text[i];
-  }
-  int exponent = std::atoi(text.c_str() + e + 1);
-  const bool up = digits[static_cast<std::size_t>(precision)] >= '5';
-  digits.resize(static_cast<std::size_t>(precision));
-  if (up) {
-    int i = precision - 1;
-    for (; i >= 0 && digits[static_cast<std::size_t>(i)] == '9'; --i) digits[static_cast<std::size_t>(i)] = '0';
-    if (i >= 0) {
-      ++digits[static_cast<std::size_t>(i)];
-    } else {
-      digits.insert(digits.begin(), '1');
-      digits.pop_back();
-      ++exponent;
-    }
-  }
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  const int count = static_cast<int>(digits.size());
-
-  const bool plain = exponent >= 0 ? exponent < precision : (count - exponent - 1) <= precision;
-  if (plain) {
-    if (exponent >= 0) {
-      std::string whole = digits.substr(0, std::min(count, exponent + 1));
-      while (static_cast<int>(whole.size()) < exponent + 1) whole += '0';
-      out += whole;
-      if (count > exponent + 1) out += "." + digits.substr(exponent + 1);
-    } else {
-      out += "." + std::string(-exponent - 1, '0') + digits;
-    }
-    return out;
-  }
-  out += digits.substr(0, 1);
-  if (count > 1) out += "." + digits.substr(1);
-  out += exponentLetter;
-  out += exponent < 0 ? '-' : '+';
-  const int shown = std::abs(exponent);
-  out += shown < 10 ? TwoDigits(shown) : std::to_string(shown);
-  return out;
-}
-
-}  // namespace
-
-std::string TimeTextAt(const WallClock& clock) {
-  int seconds = clock.hour * 3600 + clock.minute * 60 + clock.second;
-  if (clock.hundredths >= 50) ++seconds;  // 23:59:59.50 becomes 24:00:00
-  return TwoDigits(seconds / 3600) + ":" + TwoDigits(seconds / 60 % 60) + ":" + TwoDigits(seconds % 60);
-}
-
-std::string TimeText(TextConsole& console) { return TimeTextAt(console.clock()); }
-
-std::string DateTextAt(const WallClock& clock) {
-  char year[16];
-  std::snprintf(year, sizeof year, "%04d", clock.year % 10000);
-  return TwoDigits(clock.month) + "-" + TwoDigits(clock.day) + "-" + year;
-}
-
-std::string DateText(TextConsole& console) { return DateTextAt(console.clock()); }
-
-Backend::Micros UntilReadingsChange(const WallClock& clock) {
-  constexpr int kHalf = 50, kWhole = 100;
-  const bool lastSecondOfDay = clock.hour == 23 && clock.minute == 59 && clock.second == 59;
-  int hundredths = kHalf - clock.hundredths;  // the time text turns at the half second
-  if (clock.hundredths >= kHalf) hundredths = (lastSecondOfDay ? kWhole : kWhole + kHalf) - clock.hundredths;
-  return Backend::Micros{static_cast<std::int64_t>(hundredths) * 10'000 - clock.microseconds};
-}
-
-double NumberValue(std::string_view text) {
-  text = text.substr(0, std::min<std::size_t>(text.size(), 128));
-  std::size_t i = 0;
-  auto skip = [&] {
-    while (i < text.size() && IsBlank(text[i])) ++i;
-  };
-  skip();
-  if (i + 1 < text.size() && text[i] == '&') {
-    const char base = text[i + 1];
-    if (base == 'H' || base == 'h') return BasedValue(text.substr(i + 2), 16);
-    if (base == 'O' || base == 'o') return BasedValue(text.substr(i + 2), 8);
-  }
+// The sign, the digits and at most one point from `i`, blanks skipped; `i`
+// ends on the first character that is none of them. Empty without a digit.
+std::string MantissaText(std::string_view text, std::size_t& i) {
   std::string number;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) number += text[i++];
+  if (i < text.size() && IsSign(text[i])) number += text[i++];
   bool point = false;
   bool anyDigit = false;
   for (; i < text.size(); ++i) {
@@ -148,32 +63,115 @@ double NumberValue(std::string_view text) {
       break;
     }
   }
-  if (!anyDigit) return 0;
-  // An exponent only when a sign or a digit follows the letter.
-  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
-    std::size_t j = i + 1;
-    while (j < text.size() && IsBlank(text[j])) ++j;
-    std::string exponent = "e";
-    if (j < text.size() && (text[j] == '+' || text[j] == '-')) exponent += text[j++];
-    bool expDigit = false;
-    for (; j < text.size(); ++j) {
-      if (IsBlank(text[j])) continue;
-      if (!IsDigit(text[j])) break;
-      exponent += text[j];
-      expDigit = true;
-    }
-    if (expDigit) number += exponent;
+  return anyDigit ? number : std::string{};
+}
+
+// The exponent after its letter ("e", a sign, the digits), from `i` just past
+// the letter; empty unless a digit follows, and then the letter is no exponent.
+std::string ExponentText(std::string_view text, std::size_t i) {
+  i = SkipBlanks(text, i);
+  std::string exponent = "e";
+  if (i < text.size() && IsSign(text[i])) exponent += text[i++];
+  bool anyDigit = false;
+  for (; i < text.size(); ++i) {
+    if (IsBlank(text[i])) continue;
+    if (!IsDigit(text[i])) break;
+    exponent += text[i];
+    anyDigit = true;
   }
+  return anyDigit ? exponent : std::string{};
+}
+
+// A number's significant digits (no trailing zeros, at least one) and the
+// power of ten of the first.
+struct Decimal {
+  std::string digits;
+  int exponent = 0;
+};
+
+// One more in the last digit, carrying; 9.99 becomes 1.00 a power up.
+void RoundUp(Decimal& d) {
+  std::size_t i = d.digits.size();
+  for (; i > 0 && d.digits[i - 1] == '9'; --i) d.digits[i - 1] = '0';
+  if (i > 0) {
+    ++d.digits[i - 1];
+  } else {
+    d.digits.insert(d.digits.begin(), '1');
+    d.digits.pop_back();
+    ++d.exponent;
+  }
+}
+
+// The exact decimal digits of `magnitude` (above 0), rounded half up to `precision`.
+Decimal RoundedDigits(double magnitude, int precision) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%.48e", magnitude);
+  const std::string_view text = buf;
+  const std::size_t e = text.find('e');
+  Decimal d;
+  for (char ch : text.substr(0, e)) {
+    if (IsDigit(ch)) d.digits += ch;
+  }
+  d.exponent = std::atoi(buf + e + 1);
+  const auto kept = static_cast<std::size_t>(precision);
+  const bool up = d.digits[kept] >= '5';
+  d.digits.resize(kept);
+  if (up) RoundUp(d);
+  while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
+  return d;
+}
+
+// 2024, 1.25, .005: the digits with the point where it falls.
+std::string PlainDigits(const Decimal& d) {
+  if (d.exponent < 0) return "." + std::string(static_cast<std::size_t>(-d.exponent - 1), '0') + d.digits;
+  const auto whole = static_cast<std::size_t>(d.exponent) + 1;
+  std::string out = d.digits.substr(0, whole);
+  out.resize(whole, '0');
+  if (d.digits.size() > whole) out += "." + d.digits.substr(whole);
+  return out;
+}
+
+// 1.25E+07: one digit before the point, and at least two exponent digits.
+std::string ScientificDigits(const Decimal& d, char exponentLetter) {
+  std::string out = d.digits.substr(0, 1);
+  if (d.digits.size() > 1) out += "." + d.digits.substr(1);
+  out += exponentLetter;
+  out += d.exponent < 0 ? '-' : '+';
+  const int shown = std::abs(d.exponent);
+  if (shown < 10) out += '0';
+  return out + std::to_string(shown);
+}
+
+std::string FormatNumber(double number, int precision, char exponentLetter) {
+  const std::string sign = number < 0 ? "-" : " ";
+  // An overflowed value shows as the largest one there is.
+  const double magnitude = std::isfinite(number) ? std::fabs(number) : std::numeric_limits<double>::max();
+  if (magnitude == 0 || std::isnan(number)) return sign + "0";
+  const Decimal d = RoundedDigits(magnitude, precision);
+  const int count = static_cast<int>(d.digits.size());
+  const bool plain = d.exponent >= 0 ? d.exponent < precision : (count - d.exponent - 1) <= precision;
+  return sign + (plain ? PlainDigits(d) : ScientificDigits(d, exponentLetter));
+}
+
+}  // namespace
+
+double NumberValue(std::string_view text) {
+  text = text.substr(0, std::min<std::size_t>(text.size(), 128));
+  std::size_t i = SkipBlanks(text, 0);
+  if (i + 1 < text.size() && text[i] == '&') {
+    const char base = text[i + 1];
+    if (base == 'H' || base == 'h') return BasedValue(text.substr(i + 2), 16);
+    if (base == 'O' || base == 'o') return BasedValue(text.substr(i + 2), 8);
+  }
+  std::string number = MantissaText(text, i);
+  if (number.empty()) return 0;
+  if (i < text.size() && IsExponentLetter(text[i])) number += ExponentText(text, i + 1);
   return std::strtod(number.c_str(), nullptr);
 }
 
 std::string NumberText(float number) { return FormatNumber(number, 7, 'E'); }
 
 std::string NumberTextDouble(double number) { return FormatNumber(number, 15, 'D'); }
-
-void PrintNumber(TextConsole& console, double number, bool lineEnd) {
-  console.Print(NumberTextDouble(number) + " ", lineEnd);
-}
 
 std::string TrimLeft(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');

@@ -1,8 +1,11 @@
 // The start-up notice, the desktop and its drawing routines, the menu bar's
-// drop-downs and the group windows.
+// drop-downs and the group windows. The desktop and the File menu, which
+// other folders activate, are declared with the other entry points in
+// screens/screen_entry.h.
 #pragma once
 
 #include "console/text_console.h"
+#include "screens/screen_entry.h"
 
 namespace nuvo {
 
@@ -10,14 +13,12 @@ namespace nuvo {
 void TopLevelSequence(TextConsole& c);
 
 void Splash(TextConsole& c);
-void MainDesktop(TextConsole& c);
 void DrawDesktop(TextConsole& c);
 void DrawGamesIcon(TextConsole& c);
 void DrawMenuBar(TextConsole& c);
 void DrawMainIcon(TextConsole& c);
 void DrawApplicationsIcon(TextConsole& c);
 
-void FileMenu(TextConsole& c);
 void OptionsMenu(TextConsole& c);
 void HelpMenu(TextConsole& c);
 

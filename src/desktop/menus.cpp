@@ -1,8 +1,7 @@
-#include "apps/apps.h"
 #include "desktop/desktop.h"
-#include "dialogs/dialogs.h"
 #include "screens/activation.h"
 #include "screens/draw.h"
+#include "screens/screen_entry.h"
 
 namespace nuvo {
 namespace {

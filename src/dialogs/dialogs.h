@@ -1,26 +1,14 @@
 // The file dialogs, the information screens and the configuration screens.
+// The ones the menus and the group windows open are declared with the other
+// entry points in screens/screen_entry.h; here are those only this folder
+// activates.
 #pragma once
 
 #include "console/text_console.h"
+#include "screens/screen_entry.h"
 
 namespace nuvo {
 
-void FindDialog(TextConsole& c);
-void DeleteDialog(TextConsole& c);
-void RenameDialog(TextConsole& c);
-void NewDirectoryDialog(TextConsole& c);
-void ChangeDirectory(TextConsole& c);
-void QuickLoadDialog(TextConsole& c);
-void SaveAsDialog(TextConsole& c);
-
-void AboutBox(TextConsole& c);
-void HelpWelcome(TextConsole& c);
-void UsingHelp(TextConsole& c);
-void SetupWindow(TextConsole& c);
-void DisplayWindow(TextConsole& c);
-void FilesWindow(TextConsole& c);
-
-void ConfigWindow(TextConsole& c);
 void SoundConfig(TextConsole& c);
 void VideoConfig(TextConsole& c);
 void VgaError(TextConsole& c);

@@ -3,10 +3,10 @@
 // No name is ever used: nothing is searched, changed or written.
 #include <string_view>
 
-#include "desktop/desktop.h"
 #include "dialogs/dialogs.h"
 #include "screens/activation.h"
 #include "screens/draw.h"
+#include "screens/screen_entry.h"
 
 namespace nuvo {
 namespace {

@@ -1,7 +1,10 @@
 // The Clock: its frame, the refresh loop and how it ends, the mended time
 // row at the change from hour 12 to hour 1, the date line, and its rule.
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
+#include "console/clock_readings.h"
 #include "support/journey.h"
 #include "support/screen_text.h"
 
@@ -98,7 +101,8 @@ TEST_P(ClockTypeAhead, EachPassTakesOneKey) {
 INSTANTIATE_TEST_SUITE_P(Keys, ClockTypeAhead,
                          ::testing::Values(TypeAheadCase{"\x01", false, 0, 8},
                                            TypeAheadCase{"x\x01", true, 8, 14},
-                                           TypeAheadCase{"b\r\x01", true, 14, 14}));
+                                           TypeAheadCase{"b\r\x01", true, 14, 14}),
+                         [](const auto& i) { return testing::BytesName(i.param.keys); });
 
 TEST(Clock, ExtendedKeysAreDroppedLikeAnyOther) {
   Journey j;
@@ -154,7 +158,13 @@ struct DateCase {
   std::string line;  // row 7 from column 23, one window cell after the date
 };
 
-void PrintTo(const DateCase& c, std::ostream* os) { *os << c.line; }
+std::string DateName(const WallClock& clock) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%04d_%02d_%02d", clock.year, clock.month, clock.day);
+  return name;
+}
+
+void PrintTo(const DateCase& c, std::ostream* os) { *os << DateTextAt(c.clock) << ", " << ::testing::PrintToString(c.line); }
 
 class ClockDate : public ::testing::TestWithParam<DateCase> {};
 
@@ -180,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
     Days, ClockDate,
     ::testing::Values(DateCase{WallClock{2024, 5, 9, 13, 45, 7, 0}, "05  9  2024 " + kBlock},
                       DateCase{WallClock{2024, 12, 25, 8, 0, 0, 0}, "12  25  2024 " + kBlock},
-                      DateCase{WallClock{1999, 1, 1, 0, 0, 0, 0}, "01  1  1999 " + kBlock}));
+                      DateCase{WallClock{1999, 1, 1, 0, 0, 0, 0}, "01  1  1999 " + kBlock}),
+    [](const auto& i) { return DateName(i.param.clock); });
 
 TEST(Clock, TheTimeRowFollowsTheClockAcrossMidnight) {
   Journey j;
@@ -200,37 +211,22 @@ TEST(Clock, TheTimeRowFollowsTheClockAcrossMidnight) {
   EXPECT_EQ(date, "01  1  2025  " + kBlock);
 }
 
-struct RuleCase {
-  const char* command;
-  bool desktop;
-};
-
-void PrintTo(const RuleCase& c, std::ostream* os) { *os << '"' << c.command << '"'; }
-
-class ClockRules : public ::testing::TestWithParam<RuleCase> {};
+class ClockRules : public ::testing::TestWithParam<testing::CommandCase> {};
 
 TEST_P(ClockRules, OnlyBLeadsBackToTheDesktop) {
-  const RuleCase& c = GetParam();
   Journey j;
   j.backend.keepFrames();
   OpenClock(j);
-  j.backend.press(kCodeOne).type(c.command).type("\r");
-  if (c.desktop) {
-    // A fresh desktop; no time passed, so it is the first desktop's picture.
-    EXPECT_EQ(j.run(), std::nullopt);
-    EXPECT_SCREEN(j.screen(), "desktop");
-  } else {
-    // Back through the Applications window and the first desktop: the end.
-    EXPECT_EQ(j.run(), 0);
-    const auto& frames = j.backend.frames();
-    ASSERT_GE(frames.size(), 2u);
-    EXPECT_EQ(RowText(frames[frames.size() - 2], 3, 28, 32), "Clock");
-  }
+  j.backend.press(kCodeOne).type(GetParam().command).type("\r");
+  // Otherwise back through the Applications window and the first desktop.
+  testing::ExpectFreshDesktopOrTheEnd(j, GetParam(), 3, 28, "Clock");
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, ClockRules,
-                         ::testing::Values(RuleCase{"b", true}, RuleCase{"B", true}, RuleCase{"x", false},
-                                           RuleCase{"", false}, RuleCase{"bb", false}));
+                         ::testing::Values(testing::CommandCase{"b", true}, testing::CommandCase{"B", true},
+                                           testing::CommandCase{"x", false}, testing::CommandCase{"", false},
+                                           testing::CommandCase{"bb", false}),
+                         testing::CommandName);
 
 }  // namespace
 }  // namespace nuvo

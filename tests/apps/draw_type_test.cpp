@@ -34,14 +34,9 @@ TEST(Draw, FOpensTheFileMenuOverTheDrawWindowAndComesBackToIt) {
   EXPECT_EQ(j.backend.frames().back().mode, DisplayMode::kStartUp);
 }
 
-struct RuleCase {
-  const char* command;
-  bool desktop;
-};
+using testing::CommandCase;
 
-void PrintTo(const RuleCase& c, std::ostream* os) { *os << '"' << c.command << '"'; }
-
-class DrawRules : public ::testing::TestWithParam<RuleCase> {};
+class DrawRules : public ::testing::TestWithParam<CommandCase> {};
 
 TEST_P(DrawRules, BLeadsToAFreshDesktopAndOtherLettersReturn) {
   Journey j;
@@ -57,8 +52,9 @@ TEST_P(DrawRules, BLeadsToAFreshDesktopAndOtherLettersReturn) {
 
 // "l" and "e" are the highlighted letters of File, yet only "f" opens it.
 INSTANTIATE_TEST_SUITE_P(Commands, DrawRules,
-                         ::testing::Values(RuleCase{"b", true}, RuleCase{"B", true}, RuleCase{"l", false},
-                                           RuleCase{"e", false}, RuleCase{"", false}));
+                         ::testing::Values(CommandCase{"b", true}, CommandCase{"B", true}, CommandCase{"l", false},
+                                           CommandCase{"e", false}, CommandCase{"", false}),
+                         testing::CommandName);
 
 TEST(Draw, UppercaseFOpensTheFileMenuToo) {
   Journey j;
@@ -105,29 +101,22 @@ TEST(Type, AnEmptyLineIsAcceptedLikeAnyOther) {
   EXPECT_EQ(RowText(j.screen(), 6, 3, 5), "? " + std::string(1, '\xdb'));
 }
 
-class TypeRules : public ::testing::TestWithParam<RuleCase> {};
+class TypeRules : public ::testing::TestWithParam<CommandCase> {};
 
 TEST_P(TypeRules, NoAndQuitLeadToAFreshDesktopYesMatchesNothing) {
   Journey j;
   j.backend.keepFrames();
   OpenType(j);
   j.backend.type("words\r").type(GetParam().command).type("\r");
-  if (GetParam().desktop) {
-    EXPECT_EQ(j.run(), std::nullopt);
-    EXPECT_SCREEN(j.screen(), "desktop");
-  } else {
-    // Back to the Applications window and the first desktop, nothing redrawn.
-    EXPECT_EQ(j.run(), 0);
-    const auto& frames = j.backend.frames();
-    ASSERT_GE(frames.size(), 2u);
-    EXPECT_EQ(RowText(frames[frames.size() - 2], 10, 10, 14), "SAVE?");
-  }
+  // Otherwise back to the Applications window and the first desktop.
+  testing::ExpectFreshDesktopOrTheEnd(j, GetParam(), 10, 10, "SAVE?");
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, TypeRules,
-                         ::testing::Values(RuleCase{"n", true}, RuleCase{"N", true}, RuleCase{"q", true},
-                                           RuleCase{"Q", true}, RuleCase{"y", false}, RuleCase{"Y", false},
-                                           RuleCase{"s", false}));
+                         ::testing::Values(CommandCase{"n", true}, CommandCase{"N", true}, CommandCase{"q", true},
+                                           CommandCase{"Q", true}, CommandCase{"y", false}, CommandCase{"Y", false},
+                                           CommandCase{"s", false}),
+                         testing::CommandName);
 
 TEST(Type, EOpensSaveAsAndTheChainUnwindsPastTypeAfterwards) {
   for (const char* e : {"e", "E"}) {

@@ -29,6 +29,10 @@ struct AnswerCase {
   bool desktopFirst;
 };
 
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+  *os << '"' << c.answer << (c.desktopFirst ? "\", a desktop first" : "\", the end at once");
+}
+
 class ExitAnswer : public ::testing::TestWithParam<AnswerCase> {};
 
 // Reached over a second desktop opened from the Games window: if the screen
@@ -57,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, ExitAnswer,
                                            AnswerCase{"no", false},  // not "n"
                                            AnswerCase{"yes", false}, AnswerCase{"n", true},
                                            AnswerCase{"N", true}, AnswerCase{" n ", true},
-                                           AnswerCase{"\"N\"", true}));
+                                           AnswerCase{"\"N\"", true}),
+                         [](const auto& i) { return testing::BytesName(i.param.answer); });
 
 }  // namespace
 }  // namespace nuvo

@@ -80,6 +80,11 @@ struct EditCase {
   int beeps = 0;
 };
 
+void PrintTo(const EditCase& c, std::ostream* os) {
+  *os << c.name << ": " << c.keys.size() << " keys, then Enter; shows " << ::testing::PrintToString(c.echo)
+      << ", returns " << ::testing::PrintToString(c.item);
+}
+
 class LineEditorTest : public ReadLineTest, public ::testing::WithParamInterface<EditCase> {};
 
 TEST_P(LineEditorTest, KeysEditTheLine) {

@@ -58,6 +58,10 @@ struct FitCase {
   int firstCol;
 };
 
+void PrintTo(const FitCase& c, std::ostream* os) {
+  *os << c.length << " cells from column " << c.col << ": from row " << c.firstRow << ", column " << c.firstCol;
+}
+
 class FitRuleTest : public ConsoleTest, public ::testing::WithParamInterface<FitCase> {};
 
 TEST_P(FitRuleTest, TextStartsWhereTheFitRuleSays) {
@@ -73,7 +77,11 @@ TEST_P(FitRuleTest, TextStartsWhereTheFitRuleSays) {
 INSTANTIATE_TEST_SUITE_P(Cases, FitRuleTest,
                          ::testing::Values(FitCase{71, 10, 5, 71},    // exactly fills the row
                                            FitCase{72, 10, 6, 1},     // one too many: next row
-                                           FitCase{1, 100, 5, 1}));   // at column 1 it wraps
+                                           FitCase{1, 100, 5, 1}),    // at column 1 it wraps
+                         [](const auto& i) {
+                           return "Column" + std::to_string(i.param.col) + "_" + std::to_string(i.param.length) +
+                                  "Cells";
+                         });
 
 TEST_F(ConsoleTest, HundredCharactersFromColumnOneFillARowAndTwentyCells) {
   console.MoveCursor(3, 1);

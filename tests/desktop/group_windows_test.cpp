@@ -34,6 +34,8 @@ struct WindowCase {
   const char* leave;  // the Games window opens twice
 };
 
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name << " window (fixture " << c.fixture << ")"; }
+
 class WindowPicture : public ::testing::TestWithParam<WindowCase> {};
 
 TEST_P(WindowPicture, DrawsItsWindowOverTheDesktopAndWaitsAtItsPrompt) {

@@ -25,6 +25,8 @@ struct MenuCase {
   const char* fixture;
 };
 
+void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name << " menu (fixture " << c.fixture << ")"; }
+
 class MenuPicture : public ::testing::TestWithParam<MenuCase> {};
 
 TEST_P(MenuPicture, DrawsItsBoxOverTheDesktopAndWaitsAtItsPrompt) {

@@ -25,6 +25,8 @@ struct ChoiceCase {
   int depth;
 };
 
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name << " (fixture " << c.fixture << ")"; }
+
 class ChoiceScreen : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(ChoiceScreen, DrawsItsChoicesOverTheOneBeforeIt) {
@@ -112,6 +114,8 @@ struct NoticeCase {
   const char* open;
   const char* fixture;
 };
+
+void PrintTo(const NoticeCase& c, std::ostream* os) { *os << c.name << " (fixture " << c.fixture << ")"; }
 
 class Notice : public ::testing::TestWithParam<NoticeCase> {};
 

@@ -25,6 +25,8 @@ struct InfoCase {
   const char* text;
 };
 
+void PrintTo(const InfoCase& c, std::ostream* os) { *os << c.name << " (fixture " << c.fixture << ")"; }
+
 const InfoCase kInfoScreens[] = {
     {"About", "p\rb\r", "info-about", "b", 5, 14, "About Tolbarn Inc. Nuvo"},
     {"HelpWelcome", "p\rl\r", "info-help-welcome", "B", 5, 23, "Help"},

@@ -166,6 +166,11 @@ struct Case {
   ColourDepth depth;  // what the terminal shows when it answers no query
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+  constexpr const char* kDepths[] = {"8 colours", "16 foregrounds", "16 colours", "256 colours", "direct colour"};
+  *os << "TERM=" << c.term << ", locale " << c.locale.name << ": " << kDepths[static_cast<int>(c.depth)];
+}
+
 class PtyEightColours : public ::testing::TestWithParam<Case> {};
 
 TEST_P(PtyEightColours, EveryScreenLooksLikeThePicture) {

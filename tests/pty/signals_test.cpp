@@ -116,6 +116,10 @@ struct EndCase {
   int sig;
 };
 
+void PrintTo(const EndCase& c, std::ostream* os) {
+  *os << sigabbrev_np(c.sig) << " at " << Moments()[static_cast<std::size_t>(c.moment)].name;
+}
+
 std::vector<EndCase> EndCases() {
   std::vector<EndCase> cases;
   for (int m = 0; m < static_cast<int>(Moments().size()); ++m) {

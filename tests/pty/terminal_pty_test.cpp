@@ -247,6 +247,11 @@ struct DepthCase {
   ColourDepth depth;
 };
 
+void PrintTo(const DepthCase& c, std::ostream* os) {
+  constexpr const char* kDepths[] = {"8 colours", "16 foregrounds", "16 colours", "256 colours", "direct colour"};
+  *os << "TERM=" << c.term << " COLORTERM=" << c.colorterm << ": " << kDepths[static_cast<int>(c.depth)];
+}
+
 class PtyColours : public ::testing::TestWithParam<DepthCase> {};
 
 TEST_P(PtyColours, SplashUsesTheTerminalsColours) {
@@ -272,7 +277,8 @@ INSTANTIATE_TEST_SUITE_P(Depths, PtyColours,
                                            DepthCase{"linux", "", ColourDepth::k16Foreground},
                                            DepthCase{"xterm-direct", "", ColourDepth::kDirect}),
                          [](const auto& i) {
-                           std::string n = std::string(i.param.term) + "_" + i.param.colorterm;
+                           std::string n = i.param.term;
+                           if (*i.param.colorterm != '\0') n += std::string("_") + i.param.colorterm;
                            for (char& ch : n) {
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            }
@@ -450,6 +456,10 @@ struct NoTerminalCase {
   const char* term;
   const char* message;
 };
+
+void PrintTo(const NoTerminalCase& c, std::ostream* os) {
+  *os << c.name << ": TERM=" << c.term << (c.stdinIsTerminal ? "" : ", standard input no terminal");
+}
 
 class PtyNoTerminal : public ::testing::TestWithParam<NoTerminalCase> {};
 

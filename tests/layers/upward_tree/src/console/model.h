@@ -1,0 +1,3 @@
+#include "console/key.h"
+#include "screens/draw.h"
+#include <vector>

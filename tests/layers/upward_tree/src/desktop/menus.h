@@ -1,0 +1,3 @@
+#include "desktop/desktop.h"
+#include "screens/screen_entry.h"
+#include "apps/apps.h"

@@ -1,0 +1,3 @@
+#include "console/backend.h"
+#include "terminal/palette.h"
+#include "vga/vga_font.h"

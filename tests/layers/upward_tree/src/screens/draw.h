@@ -1,0 +1,2 @@
+#include "console/text_console.h"
+#include "dialogs/dialogs.h"

@@ -1,0 +1,2 @@
+#include "vga/vga_picture.h"
+#include "console/backend.h"
