@@ -1,0 +1,149 @@
+// The terminal handed back as it was, whatever way the program leaves: the
+// keyboard protocol's flags popped, xterm's Alt modes as the user had them,
+// the terminal's own cursor shape. Run under a shell with job control, in a
+// fake kitty and a fake xterm (with its defaults and with metaSendsEscape).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "pty/pty_harness.h"
+
+namespace nuvo::pty {
+namespace {
+
+struct Terminal {
+  const char* name;
+  FakeTerminal fake;
+  bool metaSendsEscape;
+};
+
+// kSigtermAtNotice: before any key, the cursor hidden and its shape never set.
+enum class WayOut { kNormalEnd, kSigterm, kSighup, kStopContinueEnd, kSigtermAtNotice };
+
+struct HandBackCase {
+  Terminal terminal;
+  WayOut way;
+};
+
+const char* Name(WayOut w) {
+  switch (w) {
+    case WayOut::kNormalEnd: return "NormalEnd";
+    case WayOut::kSigterm: return "Sigterm";
+    case WayOut::kSighup: return "Sighup";
+    case WayOut::kStopContinueEnd: return "StopContinueEnd";
+    case WayOut::kSigtermAtNotice: return "SigtermAtNotice";
+  }
+  return "?";
+}
+
+void PrintTo(const HandBackCase& c, std::ostream* os) { *os << c.terminal.name << ", " << Name(c.way); }
+
+bool Kitty(const Terminal& t) { return t.fake == FakeTerminal::kKitty; }
+
+// Keys as each terminal sends them: kitty with the flags the program pushed
+// (every key an escape code, releases reported), xterm as plain bytes.
+std::string AnyKey(const Terminal& t) { return Kitty(t) ? "\x1b[57441u\x1b[57441;2:3u" : " "; }  // kitty: Shift alone
+std::string Enter(const Terminal& t) { return Kitty(t) ? "\x1b[13u\x1b[13;1:3u" : "\r"; }
+
+// The program's modes are in effect.
+bool Running(const PtyProcess& p, const Terminal& t) {
+  if (Kitty(t)) return p.keyboardFlags() == 27;
+  return p.xtermMode(1036) && p.xtermMode(1039);
+}
+
+std::string Describe(const PtyProcess& p) {
+  return "keyboard flags " + std::to_string(p.keyboardFlags()) + ", 1036 " + (p.xtermMode(1036) ? "set" : "reset") +
+         ", 1039 " + (p.xtermMode(1039) ? "set" : "reset") + ", last cursor shape " +
+         std::to_string(LastCursorShape(p.output())) + ", unknown mode sets " + std::to_string(p.unknownModeSets());
+}
+
+void ExpectAsFound(const PtyProcess& p, const Terminal& t, bool shapeSet, const char* when) {
+  SCOPED_TRACE(when);
+  EXPECT_EQ(p.keyboardFlags(), 0) << Describe(p);
+  EXPECT_EQ(p.xtermMode(1036), t.metaSendsEscape) << Describe(p);
+  EXPECT_FALSE(p.xtermMode(1039)) << Describe(p);
+  // The terminal's own shape back where the program set one, and no shape at all where it did not.
+  EXPECT_EQ(LastCursorShape(p.output()), shapeSet ? 0 : -1) << Describe(p);
+  EXPECT_EQ(p.unknownModeSets(), 0) << "no mode the terminal does not know; " << Describe(p);
+}
+
+bool ShellHasTheTerminal(const PtyProcess& p) { return p.foregroundGroup() == p.pid(); }
+
+class PtyHandBack : public ::testing::TestWithParam<HandBackCase> {};
+
+TEST_P(PtyHandBack, EveryWayOutLeavesTheTerminalsModesAsTheyWere) {
+  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no /bin/bash";
+  const Terminal& t = GetParam().terminal;
+  SpawnOptions o;
+  o.program = "/bin/bash";
+  o.args = {"--norc", "--noprofile", "--noediting", "-i"};
+  o.env = {{"PS1", "$ "}};
+  o.fake = t.fake;
+  o.metaSendsEscape = t.metaSendsEscape;
+  std::string error;
+  auto p = PtyProcess::Spawn(o, &error);
+  ASSERT_TRUE(p) << error;
+  ASSERT_TRUE(p->waitFor([](const PtyProcess& s) { return s.rowText(1).find('$') != std::string::npos; }));
+  p->write(std::string(NUVO_BINARY) + "\r");
+  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
+  ASSERT_TRUE(p->waitFor([&](const PtyProcess& s) { return Running(s, t); })) << Describe(*p);
+  const pid_t job = p->foregroundGroup();
+  ASSERT_NE(job, p->pid());
+  const WayOut way = GetParam().way;
+  if (way == WayOut::kSigtermAtNotice) {
+    kill(-job, SIGTERM);
+    ASSERT_TRUE(p->waitFor(ShellHasTheTerminal)) << "still running";
+    p->settle(Millis{50});
+    ExpectAsFound(*p, t, false, "ended at the notice");
+    return;
+  }
+  p->write(AnyKey(t));
+  // The prompt's cursor: the program has set a cursor shape of its own.
+  ASSERT_TRUE(p->waitFor([](const PtyProcess& s) { return s.text(2, 68, 8) == "Command:" && s.cursorVisible(); }));
+
+  switch (way) {
+    case WayOut::kNormalEnd: p->write(Enter(t)); break;
+    case WayOut::kSigterm: kill(-job, SIGTERM); break;
+    case WayOut::kSighup: kill(-job, SIGHUP); break;
+    case WayOut::kStopContinueEnd:
+      kill(-job, SIGTSTP);
+      ASSERT_TRUE(p->waitFor(ShellHasTheTerminal)) << "not stopped";
+      p->settle(Millis{50});
+      ExpectAsFound(*p, t, true, "stopped");
+      p->write("fg\r");
+      ASSERT_TRUE(p->waitFor([&](const PtyProcess& s) { return s.foregroundGroup() == job && Running(s, t); }))
+          << "continued: " << Describe(*p);
+      ASSERT_TRUE(p->waitFor([](const PtyProcess& s) { return s.text(2, 68, 8) == "Command:"; }));
+      p->write(Enter(t));
+      break;
+    case WayOut::kSigtermAtNotice: break;
+  }
+  ASSERT_TRUE(p->waitFor(ShellHasTheTerminal)) << "still running";
+  p->settle(Millis{50});
+  ExpectAsFound(*p, t, true, "ended");
+}
+
+std::vector<HandBackCase> Cases() {
+  const Terminal terminals[] = {{"Kitty", FakeTerminal::kKitty, false},
+                                {"Xterm", FakeTerminal::kXterm, false},
+                                {"XtermMetaSendsEscape", FakeTerminal::kXterm, true}};
+  std::vector<HandBackCase> cases;
+  for (const Terminal& t : terminals) {
+    for (const WayOut w : {WayOut::kNormalEnd, WayOut::kSigterm, WayOut::kSighup, WayOut::kStopContinueEnd,
+                           WayOut::kSigtermAtNotice}) {
+      cases.push_back({t, w});
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, PtyHandBack, ::testing::ValuesIn(Cases()), [](const auto& i) {
+  return std::string(i.param.terminal.name) + "_" + Name(i.param.way);
+});
+
+}  // namespace
+}  // namespace nuvo::pty
