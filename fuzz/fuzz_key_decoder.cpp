@@ -1,11 +1,14 @@
-// The key decoder fed arbitrary bytes at arbitrary times: broken and overlong
-// escape sequences, invalid UTF-8, Alt codes cut short, terminal replies
-// whole, broken or unasked. Every event it gives
-// must be a key the console can hold, and nothing may stay pending for ever.
+// The key decoder fed arbitrary bytes at arbitrary times, with or without
+// the progressive keyboard protocol: broken and overlong escape sequences,
+// invalid UTF-8, Alt codes cut short, presses and releases, terminal replies
+// whole, broken, unasked, late or paused. Every event it gives must be a key
+// the console can hold, and nothing may stay pending for ever.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 #include "terminal/key_decoder.h"
 
@@ -20,17 +23,25 @@ void Require(bool ok) {
   if (!ok) std::abort();
 }
 
-void CheckInput(const DecodedInput& d) {
+constexpr int kMaxNumber = 99'999'999;  // the most 8 digits can say
+
+void CheckInput(const DecodedInput& d, bool protocol) {
   if (d.type == DecodedInput::Type::kBeep) return;
   if (d.type == DecodedInput::Type::kReply) {
     // A reply is never a key, and carries only what a reply can say.
     Require(d.event.kind == InputKind::kKey && d.event.key.code == 0 && d.event.key.scan == 0);
-    Require(d.reply.value >= 0 && d.reply.value <= 99'999'999);
+    Require(d.reply.value >= 0 && d.reply.value <= kMaxNumber);
+    Require(d.reply.mode >= 0 && d.reply.mode <= kMaxNumber);
+    Require(d.reply.text.size() <= 256);
+    if (d.reply.kind == nuvo::TerminalReply::Kind::kModeReport) Require(d.reply.value <= 4);
+    if (d.reply.kind != nuvo::TerminalReply::Kind::kTerminalName) Require(d.reply.text.empty());
     return;
   }
   Require(d.type == DecodedInput::Type::kEvent);
   const auto kind = d.event.kind;
   Require(kind == InputKind::kKey || kind == InputKind::kModifier || kind == InputKind::kBreak);
+  // Only a terminal that reports modifiers gives a modifier alone.
+  if (kind == InputKind::kModifier) Require(protocol);
   if (kind == InputKind::kKey) {
     // An ordinary key carries a code 1..255; an extended key a scan code.
     Require(d.event.key.code != 0 || d.event.key.scan != 0);
@@ -38,13 +49,56 @@ void CheckInput(const DecodedInput& d) {
   }
 }
 
-std::size_t Drain(KeyDecoder& decoder) {
+std::size_t Drain(KeyDecoder& decoder, bool protocolSeen) {
   std::size_t n = 0;
   while (auto d = decoder.next()) {
-    CheckInput(*d);
+    CheckInput(*d, protocolSeen);
     ++n;
   }
   return n;
+}
+
+// Replies to the queries the back end sends, each with the length of the
+// start that shows it is one.
+struct KnownReply {
+  std::string_view bytes;
+  std::size_t shape;
+};
+
+constexpr KnownReply kReplies[] = {
+    {"\x1bP1+r436f=323536\x1b\\", 5},
+    {"\x1bP0+r436f\x1b\\", 5},
+    {"\x1bP>|XTerm(390)\x1b\\", 4},
+    {"\x1b]4;255;rgb:eeee/eeee/eeee\x1b\\", 4},
+    {"\x1b]4;15;rgb:ffff/ffff/ffff\x07", 4},
+    {"\x1b[?64;1;2;6;22c", 3},
+    {"\x1b[?27u", 3},
+    {"\x1b[?1036;2$y", 3},
+    {"\x1b[>41;390;0c", 3},
+};
+
+// A reply comes whole, late or paused anywhere after its start: it is a
+// reply and never a key. Before its start shows, a pause is shorter than
+// the escape delay (longer, and a person may have typed it).
+void CheckReply(KeyDecoder& decoder, FuzzedDataProvider& in, Micros& now, bool protocolSeen) {
+  now += KeyDecoder::kLateReplyDelay + KeyDecoder::kAltCodeDelay;
+  decoder.advance(now);
+  Drain(decoder, protocolSeen);
+  const KnownReply& reply = kReplies[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kReplies) - 1)];
+  const std::size_t cut = in.ConsumeIntegralInRange<std::size_t>(0, reply.bytes.size());
+  const long longest = cut >= reply.shape ? KeyDecoder::kLateReplyDelay.count() : KeyDecoder::kEscapeDelay.count();
+  decoder.feed(reply.bytes.substr(0, cut), now);
+  now += Micros{in.ConsumeIntegralInRange<long>(0, longest - 1)};
+  decoder.advance(now);
+  decoder.feed(reply.bytes.substr(cut), now);
+  std::size_t replies = 0;
+  while (auto d = decoder.next()) {
+    CheckInput(*d, protocolSeen);
+    Require(d->type == DecodedInput::Type::kReply);
+    ++replies;
+  }
+  Require(replies <= 1);
+  Require(decoder.idle());
 }
 
 }  // namespace
@@ -52,11 +106,13 @@ std::size_t Drain(KeyDecoder& decoder) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
   KeyDecoder decoder(in.ConsumeBool());
+  bool protocolSeen = in.ConsumeBool();  // events queued since it was on may be of either kind
+  decoder.setKeyboardProtocol(protocolSeen);
   Micros now{in.ConsumeIntegralInRange<long>(0, 1'000'000'000)};
   std::size_t bytesFed = 0;
   std::size_t events = 0;
   while (in.remaining_bytes() > 0) {
-    switch (in.ConsumeIntegralInRange<int>(0, 5)) {
+    switch (in.ConsumeIntegralInRange<int>(0, 8)) {
       case 0:
       case 1: {  // a burst of bytes at one moment, as one read() would give them
         const std::string bytes = in.ConsumeRandomLengthString(512);
@@ -73,23 +129,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         decoder.advance(now);
         break;
       case 4:
-        events += Drain(decoder);
+        events += Drain(decoder, protocolSeen);
+        protocolSeen = decoder.keyboardProtocol();
         break;
       case 5:  // queries go out: replies are awaited for a while
         decoder.expectReplies(now);
         break;
+      case 6: {  // the keyboard protocol is pushed or popped
+        const bool on = in.ConsumeBool();
+        decoder.setKeyboardProtocol(on);
+        protocolSeen = protocolSeen || on;
+        break;
+      }
+      case 7:  // a reply's pause: past the reply delay, within the late reply's
+        now += Micros{in.ConsumeIntegralInRange<long>(0, 2 * KeyDecoder::kLateReplyDelay.count())};
+        decoder.advance(now);
+        break;
+      case 8:
+        CheckReply(decoder, in, now, protocolSeen);
+        protocolSeen = decoder.keyboardProtocol();
+        break;
     }
     if (auto deadline = decoder.deadline()) {
       // A deadline never lies further ahead than the longest delay.
-      Require(*deadline <= now + KeyDecoder::kReplyDelay + KeyDecoder::kAltCodeDelay);
+      Require(*deadline <= now + KeyDecoder::kLateReplyDelay);
     }
   }
-  events += Drain(decoder);
+  events += Drain(decoder, protocolSeen);
   // Once the delays have passed with no more bytes, everything is settled.
   for (int i = 0; i < 3; ++i) {
-    now += KeyDecoder::kAltCodeDelay + KeyDecoder::kReplyDelay;
+    now += KeyDecoder::kLateReplyDelay + KeyDecoder::kAltCodeDelay;
     decoder.advance(now);
-    events += Drain(decoder);
+    events += Drain(decoder, protocolSeen);
   }
   Require(decoder.idle());
   Require(!decoder.deadline());

@@ -68,9 +68,10 @@ class KeyDecoder {
   // How long a run of Alt+digit keys waits for another digit (only where
   // the terminal cannot report Alt's release).
   static constexpr Micros kAltCodeDelay{300'000};
-  // While replies are awaited: how long an escape sequence or a reply may
-  // pause between bytes before it is settled, and how long replies are
-  // awaited when the device attributes that end them do not come.
+  // While replies are awaited: how long an escape sequence that may yet
+  // turn out to be a reply may pause between bytes before it is settled,
+  // and how long replies are awaited when the device attributes that end
+  // them do not come.
   static constexpr Micros kReplyDelay{500'000};
   static constexpr Micros kReplyWait{3'000'000};
   // A reply that has begun (a string or report no key can start with) is
@@ -98,10 +99,14 @@ class KeyDecoder {
   // even before its first bytes show that it is one.
   void expectReplies(Micros now);
   bool awaitingReplies(Micros now) const { return now < awaitUntil_; }
-  // The terminal reports keys in the progressive keyboard protocol (CSI u
-  // with event types and all keys as escape codes): releases and modifiers
-  // alone are seen, so an Alt code is entered when Alt is released and a
-  // lone ESC is Esc at once.
+  // The terminal reports keys in the progressive keyboard protocol (CSI u,
+  // pushed with the flags 1 | 2 | 8 | 16: disambiguated keys, event types,
+  // all keys as escape codes, and their text). Releases and modifiers alone
+  // are seen: an Alt code is entered the moment Alt is released, Shift, Ctrl
+  // or Alt pressed alone is InputEvent::Modifier(), and as Esc comes as a
+  // sequence of its own, ESC followed by a byte is Esc and that byte, never
+  // Alt with it. Without the text (flag 16) the characters of Shift with a
+  // key are those of its shifted form (flag 4) or of a US keyboard.
   void setKeyboardProtocol(bool on);
   bool keyboardProtocol() const { return protocol_; }
 

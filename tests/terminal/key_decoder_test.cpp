@@ -246,6 +246,16 @@ const Case kReplies[] = {
     {"secondary DA short", "\x1b[>1c", {Secondary(1, 0)}},
     {"secondary DA then primary", "\x1b[>0;95;0c\x1b[?62;22c", {Secondary(0, 95), Attributes()}},
     {"DECRQSS answers are nothing", "\x1bP1$r0m\x1b\\\x1bP0$r\x1b\\", {}},
+    // What two real terminals answer the back end's queries with, in one read.
+    {"xterm 379 answers",
+     "\x1b[?1036;2$y\x1b[?1039;2$y\x1b[?2026;0$y\x1bP>|XTerm(379)\x1b\\\x1b[>41;379;0c"
+     "\x1b]4;255;rgb:eeee/eeee/eeee\x1b\\\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",
+     {ModeIs(1036, 2), ModeIs(1039, 2), ModeIs(2026, 0), Name("XTerm(379)"), Secondary(41, 379), Entry(255), Attributes()}},
+    {"kitty 0.26 answers",
+     "\x1b[?0u\x1b[?1036;0$y\x1b[?1039;0$y\x1b[?2026;2$y\x1bP>|kitty(0.26.5)\x1b\\\x1b[>1;4000;26c"
+     "\x1bP1+r436f=323536\x1b\\\x1b]4;255;rgb:eeee/eeee/eeee\x1b\\\x1b[?62;c",
+     {Flags(0), ModeIs(1036, 0), ModeIs(1039, 0), ModeIs(2026, 2), Name("kitty(0.26.5)"), Secondary(1, 4000), Colours(256),
+      Entry(255), Attributes()}},
     {"ESC inside cuts the string short", "\x1bP1+r436f=3\x1b[A", {X(scan::kUp)}},
     {"a string too long", "\x1bP1+r" + std::string(400, '3') + "\x1b\\z", {C('z')}},
     {"unfinished string is dropped", "\x1bP1+r436f=32", {}},
@@ -287,7 +297,7 @@ const Case kProtocol[] = {
     {"shifted key, no text", "\x1b[97:65;2u\x1b[50:64;2u", {C('A'), C('@')}},
     {"neither: US Shift", "\x1b[97;2u\x1b[49;2u\x1b[47;2u", {C('A'), C('!'), C('?')}},
     {"Caps Lock and Num Lock change no key", "\x1b[97;65;65u\x1b[97;129;97u\x1b[97;193;65u", {C('A'), C('a'), C('A')}},
-    {"Super and Hyper change no key", "\x1b[97;9;97u\x1b[97;17;97u", {C('a'), C('a')}},
+    {"Super and Hyper change no key", "\x1b[97;9;97u\x1b[97;17;97u\x1b[97;9u", {C('a'), C('a'), C('a')}},
     // Ctrl: the control codes, whatever else is held.
     {"Ctrl letters", "\x1b[99;5u\x1b[97;6u\x1b[122;69u", {C(code::kCtrlC), C(1), C(26)}},
     {"Ctrl symbols", "\x1b[91;5u\x1b[92;5u\x1b[93;5u\x1b[54;5u\x1b[45;5u", {C(27), C(28), C(29), C(30), C(31)}},
@@ -312,9 +322,11 @@ const Case kProtocol[] = {
     {"Home End", "\x1b[H\x1b[1;5F\x1b[1;2:2H", {X(scan::kHome), X(scan::kCtrlEnd), X(scan::kHome)}},
     {"function keys", "\x1b[P\x1b[1;2Q\x1b[13~\x1b[1;5S\x1b[15~\x1b[24;3~\x1b[23;1:3~",
      {X(scan::kF1), Fn(scan::kShiftF1, 2), Fn(scan::kF1, 3), Fn(scan::kCtrlF1, 4), Fn(scan::kF1, 5), X(scan::kAltF12)}},
+    {"F3 as kitty sends it", "\x1b[R\x1b[1;1:3R\x1b[1;5R", {Fn(scan::kF1, 3), Fn(scan::kCtrlF1, 3)}},
     {"Shift+Tab legacy", "\x1b[Z", {X(scan::kShiftTab)}},
     // The keypad.
     {"keypad digits", "\x1b[57399u\x1b[57404u\x1b[57408;129;57u", {C('0'), C('5'), C('9')}},
+    {"Num Lock then keypad 0, kitty's bytes", "\x1b[57360u\x1b[57399;129;48u\x1b[57360;129:3u\x1b[57399;129:3u", {Mod(), C('0')}},
     {"keypad operators", "\x1b[57409u\x1b[57410u\x1b[57411u\x1b[57412u\x1b[57413u\x1b[57415u\x1b[57416u",
      {C('.'), C('/'), C('*'), C('-'), C('+'), C('='), C(',')}},
     {"keypad Enter", "\x1b[57414u\x1b[57414;5u", {C(code::kEnter), C(code::kCtrlJ)}},
@@ -324,7 +336,8 @@ const Case kProtocol[] = {
     {"keypad with Alt", "\x1b[57410;3u\x1b[57411;3u\x1b[57412;3u\x1b[57413;3u\x1b[57414;3u\x1b[57426;3u",
      {X(scan::kAltPadSlash), X(scan::kAltPadStar), X(scan::kAltPadMinus), X(scan::kAltPadPlus), X(scan::kAltPadEnter), X(scan::kAltDelete)}},
     // An Alt code is entered the moment Alt is released; each digit ends a wait.
-    {"Alt code, kitty's own bytes", "\x1b[57443u\x1b[49;3u\x1b[49;3:3u\x1b[57443;3:3u", {Mod(), Mod(), A(1)}},
+    {"Alt code, kitty's own bytes", "\x1b[57443;3u\x1b[49;3u\x1b[49;3:3u\x1b[57443;3:3u", {Mod(), Mod(), A(1)}},
+    {"Alt code, Alt pressed without its bit", "\x1b[57443u\x1b[49;3u\x1b[49;3:3u\x1b[57443;3:3u", {Mod(), Mod(), A(1)}},
     {"Alt code on the keypad", "\x1b[57443u\x1b[57400;3u\x1b[57402;3u\x1b[57399;3u\x1b[57443;3:3u", {Mod(), Mod(), Mod(), Mod(), A(130)}},
     {"Alt code, keypad without Num Lock", "\x1b[57443u\x1b[57424;3u\x1b[57420;3u\x1b[57427;3u\x1b[57443;3:3u", {Mod(), Mod(), Mod(), Mod(), A(125)}},
     {"Alt code with right Alt", "\x1b[57449u\x1b[54;3u\x1b[53;3u\x1b[57449;3:3u", {Mod(), Mod(), Mod(), A(65)}},
