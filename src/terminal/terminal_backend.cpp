@@ -23,8 +23,6 @@
 namespace nuvo {
 namespace {
 
-// DECSCUSR 0: the terminal's own cursor shape (the entry's shapes are DECSCUSR).
-constexpr std::string_view kOwnCursorShape = "\x1b[0 q";
 constexpr std::string_view kDeviceAttributes = "\x1b[c";
 
 constexpr int kIn = STDIN_FILENO;
@@ -113,7 +111,7 @@ std::string TerminalBackend::restoreSequence() const {
   s += modes_.leave;
   s += caps_.exitAcs;
   s += caps_.clearScreen;
-  if (shapeChanged_ && !caps_.blockCursor.empty()) s += kOwnCursorShape;
+  if (shapeChanged_ && !caps_.blockCursor.empty()) s += modes_.cursorShape;
   s += caps_.showCursor;
   return s;
 }

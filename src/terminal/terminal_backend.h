@@ -90,7 +90,9 @@ class TerminalBackend final : public Backend {
   TerminalAnswers answers_;
   bool answersIn_ = false;
   ModePlan modes_;
-  bool shapeChanged_ = false;  // a cursor shape was sent: the terminal's own goes back at the end
+  // A cursor shape was sent: the terminal's own goes back at the end (the
+  // entry's shapes are DECSCUSR).
+  bool shapeChanged_ = false;
 
   // The last picture presented, and what the terminal shows.
   ScreenState last_{};

@@ -35,6 +35,7 @@ void TerminalAnswers::take(const TerminalReply& reply) {
     case TerminalReply::Kind::kSecondaryAttributes:
       if (reply.value == kXtermType) xterm = true;
       break;
+    case TerminalReply::Kind::kCursorShape: cursorShape = reply.value; break;
     case TerminalReply::Kind::kColours:
     case TerminalReply::Kind::kPaletteEntry:
     case TerminalReply::Kind::kDeviceAttributes: break;
@@ -46,6 +47,7 @@ std::string ModeQueries() {
          "\x1b[?1036$p"     // DECRQM: Meta sends Esc
          "\x1b[?1039$p"     // Alt sends Esc
          "\x1b[?2026$p"     // synchronized output
+         "\x1bP$q q\x1b\\"   // DECRQSS: the cursor shape
          "\x1b[>0q"         // XTVERSION
          "\x1b[>c";         // secondary device attributes
 }
@@ -53,6 +55,7 @@ std::string ModeQueries() {
 ModePlan PlanModes(const TerminalAnswers& a) {
   ModePlan plan;
   plan.synchronizedOutput = a.synchronizedOutput >= 1 && a.synchronizedOutput <= 3;
+  if (a.cursorShape >= 0) plan.cursorShape = "\x1b[" + std::to_string(a.cursorShape) + " q";
   if (a.keyboardProtocol) {
     plan.keyboardProtocol = true;
     plan.enter = kPushKeyboardFlags;

@@ -13,6 +13,8 @@
 //   not report them (XTSAVE before, XTRESTORE after). A mode reported set,
 //   unknown or fixed is left alone.
 // - Synchronized output (mode 2026): used where reported known.
+// - The cursor shape (DECRQSS): put back as reported where the program sets
+//   one (xterm takes DECSCUSR 0 as a block whatever its cursorUnderLine says).
 #pragma once
 
 #include <string>
@@ -28,6 +30,7 @@ struct TerminalAnswers {
   int altSendsEscape = -1;   // mode 1039
   int synchronizedOutput = -1;  // mode 2026
   bool xterm = false;  // XTVERSION "XTerm(...)" or secondary attributes of type 41
+  int cursorShape = -1;  // DECSCUSR value in effect before the program changed it
 
   void take(const TerminalReply& reply);
 };
@@ -37,6 +40,9 @@ struct ModePlan {
   bool synchronizedOutput = false;
   std::string enter;  // on the way in, and after every stop
   std::string leave;  // on every way out, stops included
+  // Puts back the cursor shape the terminal reported, or the terminal's
+  // default (DECSCUSR 0) where it did not say.
+  std::string cursorShape = "\x1b[0 q";
 };
 
 // The queries, without the device attributes request that ends them.

@@ -1,7 +1,8 @@
 // The terminal handed back as it was, whatever way the program leaves: the
 // keyboard protocol's flags popped, xterm's Alt modes as the user had them,
-// the terminal's own cursor shape. Run under a shell with job control, in a
-// fake kitty and a fake xterm (with its defaults and with metaSendsEscape).
+// user's cursor shape. Run under a shell with job control, in a fake kitty and
+// a fake xterm (with its defaults, and with metaSendsEscape and an underline
+// cursor).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@ struct Terminal {
   const char* name;
   FakeTerminal fake;
   bool metaSendsEscape;
+  int cursorShape;  // the user's (DECSCUSR value)
 };
 
 // kSigtermAtNotice: before any key, the cursor hidden and its shape never set.
@@ -58,7 +60,8 @@ bool Running(const PtyProcess& p, const Terminal& t) {
 std::string Describe(const PtyProcess& p) {
   return "keyboard flags " + std::to_string(p.keyboardFlags()) + ", 1036 " + (p.xtermMode(1036) ? "set" : "reset") +
          ", 1039 " + (p.xtermMode(1039) ? "set" : "reset") + ", last cursor shape " +
-         std::to_string(LastCursorShape(p.output())) + ", unknown mode sets " + std::to_string(p.unknownModeSets());
+         std::to_string(LastCursorShape(p.output())) + ", cursor shape " + std::to_string(p.fakeCursorShape()) +
+         ", unknown mode sets " + std::to_string(p.unknownModeSets());
 }
 
 void ExpectAsFound(const PtyProcess& p, const Terminal& t, bool shapeSet, const char* when) {
@@ -66,8 +69,11 @@ void ExpectAsFound(const PtyProcess& p, const Terminal& t, bool shapeSet, const 
   EXPECT_EQ(p.keyboardFlags(), 0) << Describe(p);
   EXPECT_EQ(p.xtermMode(1036), t.metaSendsEscape) << Describe(p);
   EXPECT_FALSE(p.xtermMode(1039)) << Describe(p);
-  // The terminal's own shape back where the program set one, and no shape at all where it did not.
-  EXPECT_EQ(LastCursorShape(p.output()), shapeSet ? 0 : -1) << Describe(p);
+  // The user's shape back where the program set one, and no shape sent at all where it did not.
+  EXPECT_EQ(p.fakeCursorShape(), t.cursorShape) << Describe(p);
+  if (!shapeSet) {
+    EXPECT_EQ(LastCursorShape(p.output()), -1) << Describe(p);
+  }
   EXPECT_EQ(p.unknownModeSets(), 0) << "no mode the terminal does not know; " << Describe(p);
 }
 
@@ -84,6 +90,7 @@ TEST_P(PtyHandBack, EveryWayOutLeavesTheTerminalsModesAsTheyWere) {
   o.env = {{"PS1", "$ "}};
   o.fake = t.fake;
   o.metaSendsEscape = t.metaSendsEscape;
+  o.cursorShape = t.cursorShape;
   std::string error;
   auto p = PtyProcess::Spawn(o, &error);
   ASSERT_TRUE(p) << error;
@@ -128,9 +135,9 @@ TEST_P(PtyHandBack, EveryWayOutLeavesTheTerminalsModesAsTheyWere) {
 }
 
 std::vector<HandBackCase> Cases() {
-  const Terminal terminals[] = {{"Kitty", FakeTerminal::kKitty, false},
-                                {"Xterm", FakeTerminal::kXterm, false},
-                                {"XtermMetaSendsEscape", FakeTerminal::kXterm, true}};
+  const Terminal terminals[] = {{"Kitty", FakeTerminal::kKitty, false, 1},
+                                {"Xterm", FakeTerminal::kXterm, false, 2},
+                                {"XtermMetaSendsEscapeUnderline", FakeTerminal::kXterm, true, 4}};
   std::vector<HandBackCase> cases;
   for (const Terminal& t : terminals) {
     for (const WayOut w : {WayOut::kNormalEnd, WayOut::kSigterm, WayOut::kSighup, WayOut::kStopContinueEnd,

@@ -138,6 +138,7 @@ std::unique_ptr<PtyProcess> PtyProcess::Spawn(const SpawnOptions& o, std::string
   p->answerColours_ = o.answerColours;
   p->fake_ = o.fake;
   p->fakeState_.meta = o.metaSendsEscape;
+  p->fakeState_.shape = p->fakeState_.userShape = o.cursorShape;
   p->vt_ = vterm_new(o.rows, o.cols);
   vterm_set_utf8(p->vt_, o.utf8Emulator ? 1 : 0);
   vterm_output_set_callback(p->vt_, OnOutput, &p->master_);
@@ -221,6 +222,12 @@ std::string PtyProcess::fakeTerminal(std::string_view chunk) {
       fakeCarry_ = data.substr(i);
       break;
     }
+    static constexpr std::string_view kShapeQuery = "\x1bP$q q\x1b\\";
+    if (std::string_view(data).substr(i, kShapeQuery.size()) == kShapeQuery) {
+      replies += "\x1bP1$r" + std::to_string(fakeState_.shape) + " q\x1b\\";
+      i += kShapeQuery.size();
+      continue;
+    }
     if (data[i + 1] != '[') {
       rest += data[i++];
       continue;
@@ -281,6 +288,10 @@ std::optional<std::string> PtyProcess::fakeControl(std::string_view params, char
       if (final == 'r') now = saved;
     }
     return std::string();
+  }
+  if (final == 'q' && !params.empty() && params.back() == ' ') {  // DECSCUSR: libvterm has it too
+    st.shape = first != 0 ? first : kitty ? st.userShape : 2;
+    return std::nullopt;
   }
   if (final == 'q' && marker == '>') return std::string(kitty ? "\x1bP>|kitty(0.26.5)\x1b\\" : "\x1bP>|XTerm(379)\x1b\\");
   if (final == 'c' && marker == '>') return std::string(kitty ? "\x1b[>1;4000;29c" : "\x1b[>41;379;0c");

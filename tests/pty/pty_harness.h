@@ -24,9 +24,11 @@ using Millis = std::chrono::milliseconds;
 
 // A terminal beyond what libvterm answers. The harness answers, as that
 // terminal does, the queries for the keyboard protocol's flags, xterm's Alt
-// modes (DECRQM), synchronized output, the name (XTVERSION) and secondary
-// device attributes, and keeps the modes the program sets, so that a test can
-// read them after the end. With kNone libvterm answers alone (every DECRQM
+// modes (DECRQM), synchronized output, the cursor shape (DECRQSS), the name
+// (XTVERSION) and secondary device attributes, and keeps the modes and the
+// cursor shape the program sets, so that a test can read them after the end.
+// DECSCUSR 0 is the user's shape in kitty and a block in xterm (as xterm 379
+// does whatever its cursorUnderLine says). With kNone libvterm answers alone (every DECRQM
 // with 0, no name, type 0).
 enum class FakeTerminal {
   kNone,
@@ -54,6 +56,7 @@ struct SpawnOptions {
   std::optional<int> answerColours;
   FakeTerminal fake = FakeTerminal::kNone;
   bool metaSendsEscape = false;  // kXterm: mode 1036 as the user set it (XTerm*metaSendsEscape)
+  int cursorShape = 2;  // the fake terminal's cursor shape as the user set it (DECSCUSR value)
 };
 
 // One cell of the emulator's screen. Colours are either the emulator's
@@ -135,6 +138,7 @@ class PtyProcess {
   int keyboardFlags() const { return fakeState_.flags.empty() ? 0 : fakeState_.flags.back(); }
   int unknownModeSets() const { return fakeState_.unknownModeSets; }
   bool xtermMode(int mode) const { return mode == 1036 ? fakeState_.meta : fakeState_.alt; }
+  int fakeCursorShape() const { return fakeState_.shape; }
 
   // The terminal modes of the pty now (also after the program ended), and
   // those it was started with.
@@ -159,6 +163,8 @@ class PtyProcess {
     bool savedMeta = false;  // as XTSAVE kept them
     bool savedAlt = false;
     int unknownModeSets = 0;
+    int shape = 2;
+    int userShape = 2;
   };
   FakeTerminal fake_ = FakeTerminal::kNone;
   FakeState fakeState_;

@@ -77,9 +77,40 @@ TEST(TerminalModes, TheAnswersDecideTheKeyboardTheAltModesAndSynchronizedOutput)
   }
 }
 
+// The terminal's answers as it sends them, through the key decoder: the
+// cursor shape goes back as reported, DECSCUSR 0 where it is not known.
+TEST(TerminalModes, TheCursorShapeGoesBackAsTheTerminalReportedIt) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    const char* shape;
+  };
+  const Row rows[] = {
+      {"xterm 379 set to an underline", "\x1bP1$r4 q\x1b\\\x1b[?64;1;2c", "\x1b[4 q"},
+      {"xterm 379 with its defaults", "\x1bP1$r2 q\x1b\\\x1b[?64;1;2c", "\x1b[2 q"},
+      {"kitty 0.26", "\x1b[?0u\x1bP1$r1 q\x1b\\\x1b[?62;c", "\x1b[1 q"},
+      {"a shape reported without a number", "\x1bP1$r q\x1b\\\x1b[?62;c", "\x1b[0 q"},
+      {"DECRQSS not known", "\x1bP0$r\x1b\\\x1b[?62;c", "\x1b[0 q"},
+      {"no answer but the device attributes", "\x1b[?1;2c", "\x1b[0 q"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    KeyDecoder decoder;
+    decoder.expectReplies(KeyDecoder::Micros{0});
+    decoder.feed(r.bytes, KeyDecoder::Micros{1000});
+    TerminalAnswers answers;
+    while (const auto d = decoder.next()) {
+      EXPECT_EQ(d->type, DecodedInput::Type::kReply) << "no key from an answer";
+      answers.take(d->reply);
+    }
+    EXPECT_EQ(PlanModes(answers).cursorShape, r.shape);
+  }
+}
+
 TEST(TerminalModes, TheQueriesAskForEveryAnswerThePlanUses) {
   const std::string q = ModeQueries();
-  for (const char* query : {"\x1b[?u", "\x1b[?1036$p", "\x1b[?1039$p", "\x1b[?2026$p", "\x1b[>0q", "\x1b[>c"}) {
+  for (const char* query :
+       {"\x1b[?u", "\x1b[?1036$p", "\x1b[?1039$p", "\x1b[?2026$p", "\x1bP$q q\x1b\\", "\x1b[>0q", "\x1b[>c"}) {
     EXPECT_NE(q.find(query), std::string::npos) << ::testing::PrintToString(std::string(query));
   }
   EXPECT_EQ(q.find("\x1b[c"), std::string::npos) << "the device attributes request is sent last, by the caller";
