@@ -42,6 +42,14 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# Bounded in time: a terminal that hangs ends the run.
+(
+  trap 'kill "$timer" 2>/dev/null; exit 0' TERM
+  sleep 300 &
+  timer=$!
+  wait "$timer" && { echo "FAIL the run took more than 300 s"; kill -TERM $$; }
+) &
+pids+=($!)
 
 # A display of our own.
 exec 5> "$work/display"
