@@ -24,7 +24,8 @@ struct Terminal {
 };
 
 // kSigtermAtNotice: before any key, the cursor hidden and its shape never set.
-enum class WayOut { kNormalEnd, kSigterm, kSighup, kStopContinueEnd, kSigtermAtNotice };
+// kFatalReport: a chain of activations too deep ("Out of stack space"), then a key.
+enum class WayOut { kNormalEnd, kSigterm, kSighup, kStopContinueEnd, kSigtermAtNotice, kFatalReport };
 
 struct HandBackCase {
   Terminal terminal;
@@ -38,6 +39,7 @@ const char* Name(WayOut w) {
     case WayOut::kSighup: return "Sighup";
     case WayOut::kStopContinueEnd: return "StopContinueEnd";
     case WayOut::kSigtermAtNotice: return "SigtermAtNotice";
+    case WayOut::kFatalReport: return "FatalReport";
   }
   return "?";
 }
@@ -50,6 +52,25 @@ bool Kitty(const Terminal& t) { return t.fake == FakeTerminal::kKitty; }
 // (every key an escape code, releases reported), xterm as plain bytes.
 std::string AnyKey(const Terminal& t) { return Kitty(t) ? "\x1b[57441u\x1b[57441;2:3u" : " "; }  // kitty: Shift alone
 std::string Enter(const Terminal& t) { return Kitty(t) ? "\x1b[13u\x1b[13;1:3u" : "\r"; }
+std::string Letter(const Terminal& t, char c) {
+  const std::string code = std::to_string(static_cast<int>(c));
+  return Kitty(t) ? "\x1b[" + code + ";;" + code + "u" : std::string(1, c);
+}
+
+// Options, Reload (i, l) adds two activations each time: enough of them end
+// in the fatal report. Typed in batches the keyboard buffer holds.
+bool ToFatalReport(PtyProcess& p, const Terminal& t) {
+  const std::string pair = Letter(t, 'i') + Enter(t) + Letter(t, 'l') + Enter(t);
+  for (int batch = 0; batch < 20 && !AnyRowHas(p, "Out of stack space"); ++batch) {
+    std::string keys;
+    for (int i = 0; i < 300; ++i) keys += pair;
+    p.write(keys);
+    p.settle(Millis{200}, Millis{20000});
+  }
+  return p.waitFor([](const PtyProcess& s) {
+    return AnyRowHas(s, "Out of stack space") && AnyRowHas(s, "Hit any key to return to system");
+  });
+}
 
 // The program's modes are in effect.
 bool Running(const PtyProcess& p, const Terminal& t) {
@@ -127,6 +148,11 @@ TEST_P(PtyHandBack, EveryWayOutLeavesTheTerminalsModesAsTheyWere) {
       ASSERT_TRUE(p->waitFor([](const PtyProcess& s) { return s.text(2, 68, 8) == "Command:"; }));
       p->write(Enter(t));
       break;
+    case WayOut::kFatalReport:
+      ASSERT_TRUE(ToFatalReport(*p, t)) << p->rowText(27);
+      p->settle(Millis{600});  // the report takes no key at once
+      p->write(Enter(t));
+      break;
     case WayOut::kSigtermAtNotice: break;
   }
   ASSERT_TRUE(p->waitFor(ShellHasTheTerminal)) << "still running";
@@ -141,7 +167,7 @@ std::vector<HandBackCase> Cases() {
   std::vector<HandBackCase> cases;
   for (const Terminal& t : terminals) {
     for (const WayOut w : {WayOut::kNormalEnd, WayOut::kSigterm, WayOut::kSighup, WayOut::kStopContinueEnd,
-                           WayOut::kSigtermAtNotice}) {
+                           WayOut::kSigtermAtNotice, WayOut::kFatalReport}) {
       cases.push_back({t, w});
     }
   }
