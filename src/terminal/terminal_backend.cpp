@@ -86,8 +86,10 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
     b->firstOutput_ += ShouldQueryColours(term, b->depth_) ? ColourQueries() : std::string(kDeviceAttributes);
     b->queried_ = true;
   }
-  if (b->caps_.clearScreen.empty()) b->caps_.clearScreen = "\x1b[H\x1b[2J";
-  if (b->caps_.bellSound.empty()) b->caps_.bellSound = "\a";
+  // Appended to the empty strings (an assignment of a short literal trips
+  // GCC 12's -Wrestrict in a Release build).
+  if (b->caps_.clearScreen.empty()) b->caps_.clearScreen.append("\x1b[H\x1b[2J");
+  if (b->caps_.bellSound.empty()) b->caps_.bellSound.push_back('\a');
 
   if (!terminal_signals::Install(kIn, kOut, b->saved_, b->restoreSequence(), &why)) return fail(why);
   b->raw_ = b->saved_;
