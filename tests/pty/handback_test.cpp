@@ -160,6 +160,25 @@ TEST_P(PtyHandBack, EveryWayOutLeavesTheTerminalsModesAsTheyWere) {
   ExpectAsFound(*p, t, true, "ended");
 }
 
+// libvterm answers every DECRQM with 0, has no name and no keyboard protocol:
+// under TERM=xterm-256color nothing beyond the picture is set, nor undone.
+TEST(PtyHandBack, WhereTheTerminalKnowsNoneOfTheModesNoneIsSent) {
+  SpawnOptions o;
+  o.program = NUVO_BINARY;
+  std::string error;
+  auto p = PtyProcess::Spawn(o, &error);
+  ASSERT_TRUE(p) << error;
+  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
+  p->write(" ");
+  ASSERT_TRUE(p->waitFor([](const PtyProcess& s) { return s.text(2, 68, 8) == "Command:"; }));
+  p->write("\r");
+  ASSERT_TRUE(p->waitExit());
+  for (const char* sent : {"\x1b[>27u", "\x1b[<u", "\x1b[?1036h", "\x1b[?1039h", "\x1b[?1036l", "\x1b[?1039l",
+                           "\x1b[?1036;1039s", "\x1b[?1036;1039r"}) {
+    EXPECT_EQ(p->output().find(sent), std::string::npos) << ::testing::PrintToString(std::string(sent));
+  }
+}
+
 std::vector<HandBackCase> Cases() {
   const Terminal terminals[] = {{"Kitty", FakeTerminal::kKitty, false, 1},
                                 {"Xterm", FakeTerminal::kXterm, false, 2},
