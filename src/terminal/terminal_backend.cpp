@@ -76,8 +76,8 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
   b->depth_ = DepthOf(term, b->caps_);
   b->answeredDepth_ = b->depth_;
   // Sent with the first frame: the queries so that they never hold up the
-  // picture, the device attributes request last. The Linux console answers
-  // none but the last and would show the others' final bytes.
+  // picture, the device attributes request last. The Linux console knows
+  // none of them but the last: it is not asked.
   b->firstOutput_ = b->caps_.enableAcs;
   const bool linuxConsole = std::string_view(term).substr(0, std::string_view(term).find('-')) == "linux";
   if (!linuxConsole) {

@@ -161,7 +161,7 @@ fi
 # --- xterm with metaSendsEscape and an underline cursor: both given back
 log=$work/xterm.log
 if start xterm "$log" xterm -xrm 'XTerm*metaSendsEscape: true' -xrm 'XTerm*cursorUnderLine: true' -geometry 100x35 \
-     -e "$python" "$here/recorder.py" "$log" --listen 3 -- "$nuvo"; then
+     -e "$python" "$here/recorder.py" "$log" --listen 6 -- "$nuvo"; then
   waitfor 5 check seen "$log" "Press any key!"
   sleep 0.3
   xdotool key space
@@ -187,7 +187,7 @@ fi
 
 # --- mlterm with its defaults: Alt as Esc while the program runs --------
 log=$work/mlterm.log
-if start mlterm "$log" mlterm -g 100x35 -e "$python" "$here/recorder.py" "$log" --listen 3 -- "$nuvo"; then
+if start mlterm "$log" mlterm -g 100x35 -e "$python" "$here/recorder.py" "$log" --listen 6 -- "$nuvo"; then
   waitfor 5 check seen "$log" "Press any key!"
   sleep 0.3
   xdotool key space
