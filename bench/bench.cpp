@@ -247,6 +247,39 @@ void MeasureTerminal() {
   p.waitExit(Millis{5000});
 }
 
+// Alt+1 in the Clock where the terminal reports Alt's release (the keyboard
+// protocol, here the harness's fake kitty): from the release to the prompt.
+void MeasureAltWithKeyboardProtocol() {
+  nuvo::pty::SpawnOptions options;
+  options.program = NUVO_BINARY;
+  options.term = "xterm-kitty";
+  options.fake = nuvo::pty::FakeTerminal::kKitty;
+  std::string error;
+  auto started = PtyProcess::Spawn(options, &error);
+  if (!started) return;
+  PtyProcess& p = *started;
+  auto step = [&](const char* name, const std::string& keys, const std::function<bool(const PtyProcess&)>& arrived) {
+    p.write(keys);
+    if (!p.waitFor(arrived, Millis{8000})) std::fprintf(stderr, "bench: %s did not arrive\n", name);
+  };
+  p.waitForText(12, 35, "Press any key!");
+  p.waitFor([](const PtyProcess& q) { return q.keyboardFlags() != 0; });
+  step("splash -> desktop (Shift alone)", "\x1b[57441;2u\x1b[57441;2:3u",
+       [](const PtyProcess& q) { return q.text(2, 68, 8) == "Command:"; });
+  step("desktop -> Applications", "\x1b[97;;97u\x1b[13u",
+       [](const PtyProcess& q) { return q.text(9, 23, 12) == "Applications"; });
+  step("Applications -> Clock", "\x1b[99;;99u\x1b[13u", [](const PtyProcess& q) { return q.text(9, 19, 4) == "Hold"; });
+  p.settle(Millis{100});
+  p.write("\x1b[57443u\x1b[49;3u\x1b[49;3:3u");  // Alt down, 1 typed and released
+  p.settle(Millis{20});
+  const auto released = SteadyClock::now();
+  step("Clock -> prompt (Alt released)", "\x1b[57443;3:3u",
+       [](const PtyProcess& q) { return q.cursorVisible() && q.cursorRow() == 2 && q.cursorCol() == 78; });
+  Report("clock: Alt+1 to its prompt, keyboard protocol",
+         std::chrono::duration<double, std::milli>(SteadyClock::now() - released).count(), "ms", 1,
+         "from Alt's release, as a key at a prompt");
+}
+
 // --- in process ----------------------------------------------------------------
 
 // A back end with real time and no terminal: the clock loop's own cost.
@@ -350,6 +383,7 @@ int main() {
   MeasureOutput("xterm-256color");
   MeasureOutput("tmux-256color");
   if (std::getenv("NUVO_BENCH_OUTPUT_ONLY") == nullptr) MeasureTerminal();
+  if (std::getenv("NUVO_BENCH_OUTPUT_ONLY") == nullptr) MeasureAltWithKeyboardProtocol();
   if (std::getenv("NUVO_BENCH_OUTPUT_ONLY") == nullptr) MeasureClockLoop();
   if (std::getenv("NUVO_BENCH_OUTPUT_ONLY") == nullptr) MeasureDeepChain();
   std::printf("%-44s %12s %12s %7s  %s\n", "figure", "measured", "goal", "ratio", "goal means");

@@ -21,7 +21,8 @@ ColourDepth DepthAfterReply(ColourDepth depth, const TerminalReply& reply) {
     case TerminalReply::Kind::kKeyboardFlags:
     case TerminalReply::Kind::kModeReport:
     case TerminalReply::Kind::kTerminalName:
-    case TerminalReply::Kind::kSecondaryAttributes: break;
+    case TerminalReply::Kind::kSecondaryAttributes:
+    case TerminalReply::Kind::kCursorShape: break;
   }
   return depth;
 }

@@ -51,6 +51,7 @@ struct FrameSetup {
   int originRow = 0;
   int originCol = 0;
   bool latin1 = false;  // not UTF-8: the terminal shows ISO 8859-1
+  bool synchronizedOutput = false;  // wrap each frame in mode 2026 (the terminal said it has it)
 };
 
 // Where the 80 x 30 picture area stands in a terminal of that size: centred

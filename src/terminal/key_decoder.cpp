@@ -110,6 +110,14 @@ std::optional<int> ColoursOfCapabilityReply(std::string_view body) {
   return std::nullopt;
 }
 
+// DECRQSS's answer for the cursor shape "1$r<Ps> q": Ps (none is 0).
+std::optional<int> CursorShapeOfReply(std::string_view body) {
+  if (body.substr(0, 3) != "1$r" || body.size() < 5 || body.substr(body.size() - 2) != " q") return std::nullopt;
+  const std::string_view digits = body.substr(3, body.size() - 5);
+  if (digits.empty()) return 0;
+  return Number(digits);
+}
+
 // OSC 4's answer "4;<index>;<colour>": the index of the entry the terminal has.
 std::optional<int> PaletteEntryOfReply(std::string_view body) {
   if (body.substr(0, 2) != "4;") return std::nullopt;
@@ -696,6 +704,8 @@ void KeyDecoder::finishString() {
     emit(DecodedInput::Reply({.kind = Kind::kTerminalName, .text = string_.substr(2)}));
   } else if (const auto colours = ColoursOfCapabilityReply(string_)) {
     emit(DecodedInput::Reply({.kind = Kind::kColours, .value = *colours}));
+  } else if (const auto shape = CursorShapeOfReply(string_)) {
+    emit(DecodedInput::Reply({.kind = Kind::kCursorShape, .value = *shape}));
   }
   // Other strings (unknown capabilities, other commands) carry nothing for us.
 }

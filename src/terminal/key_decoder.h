@@ -25,6 +25,7 @@ namespace nuvo {
 //   kTerminalName        its name and version (XTVERSION, DCS > | text ST); text: the text
 //   kSecondaryAttributes its secondary device attributes (CSI > Pp ; Pv ; Pc c);
 //                        value: Pp (the terminal's type), mode: Pv (its version)
+//   kCursorShape         the cursor shape in effect (DECRQSS for DECSCUSR, DCS 1 $ r Ps SP q ST); value: Ps
 struct TerminalReply {
   enum class Kind {
     kColours,
@@ -34,6 +35,7 @@ struct TerminalReply {
     kModeReport,
     kTerminalName,
     kSecondaryAttributes,
+    kCursorShape,
   };
   Kind kind = Kind::kDeviceAttributes;
   int value = 0;

@@ -53,6 +53,8 @@ void RestoreTerminal() {
   errno = saved;
 }
 
+}  // namespace
+
 void SetRestore(std::string_view restore) {
   sigset_t all, old;
   sigfillset(&all);
@@ -61,6 +63,8 @@ void SetRestore(std::string_view restore) {
   std::memcpy(g_restore, restore.data(), g_restoreLength);
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
+
+namespace {
 
 // True while `handler` is the one installed for `sig`.
 bool Ours(int sig, void (*handler)(int)) {

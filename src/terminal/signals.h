@@ -24,6 +24,10 @@ enum Pending : unsigned {
 // when the self-pipe cannot be made.
 bool Install(int inFd, int outFd, const termios& saved, std::string_view restore, std::string* error);
 
+// Replaces the sequence written before the program ends or stops by a
+// signal (the modes it undoes have changed).
+void SetRestore(std::string_view restore);
+
 // True when a signal is waiting to be taken (cheap: no system call).
 bool AnyPending();
 

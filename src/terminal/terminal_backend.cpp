@@ -1,17 +1,18 @@
 #include "terminal/terminal_backend.h"
 
-#include <errno.h>
 #include <langinfo.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "console/colours.h"
 #include "terminal/colour_query.h"
@@ -22,16 +23,7 @@
 namespace nuvo {
 namespace {
 
-// xterm sends Alt+key as one eight-bit character by default ("±" for Alt+1).
-// While the program runs it is asked to send Esc and the key instead (the
-// Meta and the Alt key alike), which the key decoder reads as Alt; the
-// terminal's default is put back on every way out.
-constexpr std::string_view kAltSendsEscape = "\x1b[?1036h\x1b[?1039h";
-constexpr std::string_view kAltSendsEscapeOff = "\x1b[?1036l\x1b[?1039l";
-
-// xterm and the terminals that take its TERM (the private modes above are
-// xterm's own; others that say they are xterm either know them or ignore them).
-bool XtermLike(std::string_view term) { return term.substr(0, 5) == "xterm"; }
+constexpr std::string_view kDeviceAttributes = "\x1b[c";
 
 constexpr int kIn = STDIN_FILENO;
 constexpr int kOut = STDOUT_FILENO;
@@ -83,16 +75,22 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
   b->decoder_ = KeyDecoder(b->utf8_);
   b->depth_ = DepthOf(term, b->caps_);
   b->answeredDepth_ = b->depth_;
-  // Sent with the first frame: the queries so that they never hold up the picture.
+  // Sent with the first frame: the queries so that they never hold up the
+  // picture, the device attributes request last. The Linux console knows
+  // none of them but the last: it is not asked.
   b->firstOutput_ = b->caps_.enableAcs;
-  if (ShouldQueryColours(term, b->depth_)) {
-    b->firstOutput_ += ColourQueries();
+  const bool linuxConsole = std::string_view(term).substr(0, std::string_view(term).find('-')) == "linux";
+  if (!linuxConsole) {
+    b->firstOutput_ += ModeQueries();
+    // The colour queries end with the device attributes request themselves.
+    b->firstOutput_ += ShouldQueryColours(term, b->depth_) ? ColourQueries() : std::string(kDeviceAttributes);
     b->queried_ = true;
   }
-  if (b->caps_.clearScreen.empty()) b->caps_.clearScreen = "\x1b[H\x1b[2J";
-  if (b->caps_.bellSound.empty()) b->caps_.bellSound = "\a";
+  // Appended to the empty strings (an assignment of a short literal trips
+  // GCC 12's -Wrestrict in a Release build).
+  if (b->caps_.clearScreen.empty()) b->caps_.clearScreen.append("\x1b[H\x1b[2J");
+  if (b->caps_.bellSound.empty()) b->caps_.bellSound.push_back('\a');
 
-  b->altSendsEscape_ = XtermLike(term);
   if (!terminal_signals::Install(kIn, kOut, b->saved_, b->restoreSequence(), &why)) return fail(why);
   b->raw_ = b->saved_;
   b->raw_.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
@@ -112,13 +110,17 @@ TerminalBackend::~TerminalBackend() { finish(); }
 
 std::string TerminalBackend::restoreSequence() const {
   std::string s = "\x1b[0m";
-  if (altSendsEscape_) s += kAltSendsEscapeOff;
+  s += modes_.leave;
   s += caps_.exitAcs;
   s += caps_.clearScreen;
-  s += caps_.resetCursor;
+  if (shapeChanged_ && !caps_.blockCursor.empty()) s += modes_.cursorShape;
   s += caps_.showCursor;
   return s;
 }
+
+// Called before a mode is changed, so that a signal in between undoes at
+// most something that was never done.
+void TerminalBackend::updateRestore() { terminal_signals::SetRestore(restoreSequence()); }
 
 void TerminalBackend::finish() {
   if (finished_) return;
@@ -132,7 +134,7 @@ void TerminalBackend::finish() {
 void TerminalBackend::enterRawMode() {
   while (tcsetattr(kIn, TCSADRAIN, &raw_) != 0 && errno == EINTR) {
   }
-  if (altSendsEscape_) writeOut(std::string(kAltSendsEscape));
+  if (!modes_.enter.empty()) writeOut(modes_.enter);
 }
 
 void TerminalBackend::querySize() {
@@ -197,15 +199,30 @@ void TerminalBackend::render() {
   } else {
     if (noticeShown_) invalidate();
     const Origin origin = PictureOrigin(termRows_, termCols_);
-    out += WriteFrame(shown_, s, FrameSetup{caps_, depth_, utf8_, origin.row, origin.col, latin1_});
+    out += WriteFrame(shown_, s,
+                      FrameSetup{caps_, depth_, utf8_, origin.row, origin.col, latin1_, modes_.synchronizedOutput});
+    if (!shapeChanged_ && shown_.cursorShape >= 0) {
+      shapeChanged_ = true;
+      updateRestore();
+    }
   }
   if (!out.empty()) writeOut(out);
 }
 
 void TerminalBackend::takeReply(const TerminalReply& reply) {
   answeredDepth_ = DepthAfterReply(answeredDepth_, reply);
-  // All answers are in once the device attributes come: one redraw at most.
-  if (reply.kind == TerminalReply::Kind::kDeviceAttributes && answeredDepth_ != depth_) {
+  answers_.take(reply);
+  // All answers are in once the device attributes come.
+  if (reply.kind == TerminalReply::Kind::kDeviceAttributes && !answersIn_) takeAnswers();
+}
+
+void TerminalBackend::takeAnswers() {
+  answersIn_ = true;
+  modes_ = PlanModes(answers_);
+  decoder_.setKeyboardProtocol(modes_.keyboardProtocol);
+  updateRestore();
+  if (!modes_.enter.empty()) writeOut(modes_.enter);
+  if (answeredDepth_ != depth_) {  // one redraw at most
     depth_ = answeredDepth_;
     invalidate();
     render();
@@ -230,69 +247,75 @@ void TerminalBackend::hangUp() {
 std::optional<InputEvent> TerminalBackend::waitInput(std::optional<Micros> timeout) {
   const std::optional<Micros> deadline = timeout ? std::optional<Micros>(monotonic() + *timeout) : std::nullopt;
   if (drawPending_) render();
-  // The terminal is asked at least once, even with a zero timeout.
   for (bool asked = false;; asked = true) {
-    if (terminal_signals::AnyPending()) {
-      const unsigned pending = terminal_signals::TakePending();
-      if ((pending & terminal_signals::kContinued) != 0) enterRawMode();
-      if ((pending & (terminal_signals::kResize | terminal_signals::kContinued)) != 0) {
-        querySize();
-        invalidate();
-        render();
-      }
-      if ((pending & terminal_signals::kInterrupt) != 0) {
-        return noticeShown_ ? InputEvent::Quit() : InputEvent::Break();
-      }
-    }
+    if (auto e = takeSignals()) return e;
+    if (auto e = takeDecoded()) return e;
+    if (auto e = gate_.release(noticeShown_)) return e;
     const Micros now = monotonic();
-    decoder_.advance(now);
-    while (auto d = decoder_.next()) {
-      if (d->type == DecodedInput::Type::kBeep) {
-        beep();
-      } else if (d->type == DecodedInput::Type::kReply) {
-        takeReply(d->reply);
-      } else if (noticeShown_) {
-        // The picture is hidden: keys wait until it is back, except the
-        // ones that quit.
-        const InputEvent& e = d->event;
-        if (e.kind == InputKind::kBreak || (e.kind == InputKind::kKey && e.key == Key::Char(code::kCtrlC))) {
-          return InputEvent::Quit();
-        }
-        if (e.kind == InputKind::kKey && typeAhead_.size() < kTypeAheadLimit) typeAhead_.push_back(e);
-      } else {
-        typeAhead_.push_back(d->event);
-      }
+    // The terminal is asked at least once, even with no time left, unless
+    // it has just said that nothing more is there.
+    const bool fresh = askedAt_ && now - *askedAt_ < kFreshAnswer;
+    if (deadline && now >= *deadline && (asked || fresh)) return std::nullopt;
+    sleepAndRead(now, deadline);
+  }
+}
+
+std::optional<InputEvent> TerminalBackend::takeSignals() {
+  if (!terminal_signals::AnyPending()) return std::nullopt;
+  const unsigned pending = terminal_signals::TakePending();
+  if ((pending & terminal_signals::kContinued) != 0) enterRawMode();
+  if ((pending & (terminal_signals::kResize | terminal_signals::kContinued)) != 0) {
+    querySize();
+    invalidate();
+    render();
+  }
+  if ((pending & terminal_signals::kInterrupt) != 0) return InputGate::Interrupt(noticeShown_);
+  return std::nullopt;
+}
+
+// Beeps and replies are dealt with here; events go through the gate.
+std::optional<InputEvent> TerminalBackend::takeDecoded() {
+  decoder_.advance(monotonic());
+  while (auto d = decoder_.next()) {
+    if (d->type == DecodedInput::Type::kBeep) {
+      beep();
+    } else if (d->type == DecodedInput::Type::kReply) {
+      takeReply(d->reply);
+    } else if (auto quit = gate_.offer(d->event, noticeShown_)) {
+      return quit;
     }
-    if (!noticeShown_ && !typeAhead_.empty()) {
-      const InputEvent e = typeAhead_.front();
-      typeAhead_.pop_front();
-      return e;
-    }
-    if (asked && deadline && now >= *deadline) return std::nullopt;
-    // How long to sleep: until the caller's deadline or the decoder's, whichever is first.
-    std::optional<Micros> until = deadline;
-    if (const auto d = decoder_.deadline(); d && (!until || *d < *until)) until = d;
-    timespec ts{};
-    timespec* tsp = nullptr;
-    if (until) {
-      const Micros left = std::max(*until - now, Micros{0});
-      ts.tv_sec = static_cast<time_t>(left.count() / 1'000'000);
-      ts.tv_nsec = static_cast<long>((left.count() % 1'000'000) * 1000);
-      tsp = &ts;
-    }
-    pollfd fds[2] = {{kIn, POLLIN, 0}, {terminal_signals::WakeFd(), POLLIN, 0}};
-    const int ready = ppoll(fds, 2, tsp, nullptr);
-    if (ready < 0 && errno != EINTR) hangUp();
-    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-      char buffer[512];
-      const ssize_t n = read(kIn, buffer, sizeof buffer);
-      if (n > 0) {
-        decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), monotonic());
-      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-        hangUp();  // the terminal is gone
-      }
-    }
-    // Whatever came, signals included, is taken at the top.
+  }
+  return std::nullopt;
+}
+
+// Sleeps until input comes, a signal is noted, or the caller's deadline or
+// the decoder's passes, whichever is first, and feeds what came to the decoder.
+void TerminalBackend::sleepAndRead(Micros now, std::optional<Micros> deadline) {
+  std::optional<Micros> until = deadline;
+  if (const auto d = decoder_.deadline(); d && (!until || *d < *until)) until = d;
+  timespec ts{};
+  timespec* tsp = nullptr;
+  if (until) {
+    const Micros left = std::max(*until - now, Micros{0});
+    ts.tv_sec = static_cast<time_t>(left.count() / 1'000'000);
+    ts.tv_nsec = static_cast<long>((left.count() % 1'000'000) * 1000);
+    tsp = &ts;
+  }
+  std::array<pollfd, 2> fds{{{kIn, POLLIN, 0}, {terminal_signals::WakeFd(), POLLIN, 0}}};
+  const int ready = ppoll(fds.data(), fds.size(), tsp, nullptr);
+  if (ready < 0 && errno != EINTR) hangUp();
+  askedAt_.reset();
+  if (ready == 0) askedAt_ = monotonic();
+  if (ready <= 0 || (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) return;
+  std::array<char, 512> buffer{};
+  const ssize_t n = read(kIn, buffer.data(), buffer.size());
+  if (n > 0) {
+    const Micros at = monotonic();
+    decoder_.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), at);
+    // Less than a full buffer: that was all there was.
+    if (static_cast<std::size_t>(n) < buffer.size() && fds[1].revents == 0) askedAt_ = at;
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    hangUp();  // the terminal is gone
   }
 }
 

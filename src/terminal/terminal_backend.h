@@ -12,8 +12,10 @@
 #include "console/backend.h"
 #include "terminal/frame_writer.h"
 #include "terminal/glyphs.h"
+#include "terminal/input_gate.h"
 #include "terminal/key_decoder.h"
 #include "terminal/palette.h"
+#include "terminal/terminal_modes.h"
 #include "terminal/terminfo.h"
 
 namespace nuvo {
@@ -30,8 +32,8 @@ class TerminalBackend final : public Backend {
   TerminalBackend& operator=(const TerminalBackend&) = delete;
 
   // Leaves the terminal clean: empty screen, cursor top-left and visible in
-  // its normal shape, default colours, every mode undone, termios exactly as
-  // found. Idempotent.
+  // the terminal's own shape, default colours, every mode undone, termios
+  // exactly as found. Idempotent.
   void finish();
 
   void present(const ScreenState& state) override;
@@ -50,10 +52,15 @@ class TerminalBackend final : public Backend {
   void render();
   void renderNotice(std::string& out, int needRows);
   void takeReply(const TerminalReply& reply);
-  // Ctrl+C or Ctrl+Break while the size notice hides the picture: the
-  // program ends at once, the terminal put back, with status 0.
+  void takeAnswers();
+  // The parts of a wait: signals noted since the last pass, what the decoder
+  // has, and the sleep until input, a signal or the deadline.
+  std::optional<InputEvent> takeSignals();
+  std::optional<InputEvent> takeDecoded();
+  void sleepAndRead(Micros now, std::optional<Micros> deadline);
   void writeOut(const std::string& out);
   std::string restoreSequence() const;
+  void updateRestore();
   [[noreturn]] void hangUp();
 
   TerminalCapabilities caps_;
@@ -62,21 +69,30 @@ class TerminalBackend final : public Backend {
   bool latin1_ = false;  // not UTF-8 but ISO 8859-1
   termios saved_{};
   termios raw_{};
-  bool altSendsEscape_ = false;  // xterm asked to send Alt as an Esc prefix
   bool finished_ = true;  // until Open() has taken the terminal over
   int termRows_ = 24;
   int termCols_ = 80;
   KeyDecoder decoder_;
-  // Keys decoded but not yet handed on: while the size notice is shown they
-  // wait here, at most kTypeAheadLimit of them.
-  static constexpr std::size_t kTypeAheadLimit = 256;
-  std::deque<InputEvent> typeAhead_;
+  InputGate gate_;
+  // When the terminal was last asked for input and had none waiting beyond
+  // what was read: a wait with no time to spend right after that takes what
+  // the decoder has without asking again.
+  std::optional<Micros> askedAt_;
+  static constexpr Micros kFreshAnswer{5'000};
   // What goes out ahead of the first frame (making the alternate character
-  // set ready, the colour queries), whether the colours were asked, and the
-  // depth the answers so far say.
+  // set ready, the queries), whether queries were sent, and the depth the
+  // answers so far say.
   std::string firstOutput_;
   bool queried_ = false;
   ColourDepth answeredDepth_ = ColourDepth::k16;
+  // The terminal's answers, and once they are all in, the modes set for the
+  // program's run and how they are given back.
+  TerminalAnswers answers_;
+  bool answersIn_ = false;
+  ModePlan modes_;
+  // A cursor shape was sent: the terminal's own goes back at the end (the
+  // entry's shapes are DECSCUSR).
+  bool shapeChanged_ = false;
 
   // The last picture presented, and what the terminal shows.
   ScreenState last_{};

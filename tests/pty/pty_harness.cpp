@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "console/cp437.h"
@@ -135,6 +136,9 @@ std::unique_ptr<PtyProcess> PtyProcess::Spawn(const SpawnOptions& o, std::string
   p->rows_ = o.rows;
   p->cols_ = o.cols;
   p->answerColours_ = o.answerColours;
+  p->fake_ = o.fake;
+  p->fakeState_.meta = o.metaSendsEscape;
+  p->fakeState_.shape = p->fakeState_.userShape = o.cursorShape;
   p->vt_ = vterm_new(o.rows, o.cols);
   vterm_set_utf8(p->vt_, o.utf8Emulator ? 1 : 0);
   vterm_output_set_callback(p->vt_, OnOutput, &p->master_);
@@ -178,6 +182,122 @@ void PtyProcess::answerQueries(std::string_view chunk) {
   if (!reply.empty()) OnOutput(reply.data(), reply.size(), &master_);
 }
 
+namespace {
+
+// The numbers of a parameter list such as "1036;1039" (after any private marker).
+std::vector<int> Numbers(std::string_view params) {
+  std::vector<int> out;
+  int value = 0;
+  bool any = false;
+  for (const char c : params) {
+    if (c >= '0' && c <= '9') {
+      value = value * 10 + (c - '0');
+      any = true;
+    } else if (c == ';') {
+      out.push_back(any ? value : 0);
+      value = 0;
+      any = false;
+    }
+  }
+  if (any || !out.empty()) out.push_back(any ? value : 0);
+  return out;
+}
+
+bool AltMode(int mode) { return mode == 1036 || mode == 1039; }
+
+}  // namespace
+
+std::string PtyProcess::fakeTerminal(std::string_view chunk) {
+  const std::string data = fakeCarry_ + std::string(chunk);
+  fakeCarry_.clear();
+  std::string rest;
+  std::string replies;
+  std::size_t i = 0;
+  while (i < data.size()) {
+    if (data[i] != '\x1b') {
+      rest += data[i++];
+      continue;
+    }
+    if (i + 1 == data.size()) {
+      fakeCarry_ = data.substr(i);
+      break;
+    }
+    static constexpr std::string_view kShapeQuery = "\x1bP$q q\x1b\\";
+    if (std::string_view(data).substr(i, kShapeQuery.size()) == kShapeQuery) {
+      replies += "\x1bP1$r" + std::to_string(fakeState_.shape) + " q\x1b\\";
+      i += kShapeQuery.size();
+      continue;
+    }
+    if (data[i + 1] != '[') {
+      rest += data[i++];
+      continue;
+    }
+    std::size_t end = i + 2;
+    while (end < data.size() && (data[end] < 0x40 || data[end] > 0x7e)) ++end;
+    if (end == data.size()) {
+      fakeCarry_ = data.substr(i);
+      break;
+    }
+    const auto answer = fakeControl(std::string_view(data).substr(i + 2, end - i - 2), data[end]);
+    if (answer) {
+      replies += *answer;
+    } else {
+      rest.append(data, i, end + 1 - i);
+    }
+    i = end + 1;
+  }
+  if (!replies.empty()) OnOutput(replies.data(), replies.size(), &master_);
+  return rest;
+}
+
+std::optional<std::string> PtyProcess::fakeControl(std::string_view params, char final) {
+  const bool kitty = fake_ == FakeTerminal::kKitty;
+  const char marker = params.empty() ? '\0' : params[0];
+  const std::vector<int> n = Numbers(params);
+  const int first = n.empty() ? 0 : n[0];
+  FakeState& st = fakeState_;
+  if (final == 'u' && (marker == '?' || marker == '>' || marker == '<' || marker == '=')) {
+    if (!kitty) return std::string();  // xterm takes no part in the keyboard protocol
+    if (marker == '?') return "\x1b[?" + std::to_string(st.flags.empty() ? 0 : st.flags.back()) + "u";
+    if (marker == '>') st.flags.push_back(first);
+    if (marker == '<') {
+      for (int k = std::max(first, 1); k > 0 && !st.flags.empty(); --k) st.flags.pop_back();
+    }
+    if (marker == '=' && !st.flags.empty()) st.flags.back() = first;
+    return std::string();
+  }
+  if (final == 'p' && marker == '?' && params.back() == '$') {
+    int state = 0;
+    if (first == 1036 && !kitty) state = st.meta ? 1 : 2;
+    if (first == 1039 && !kitty) state = st.alt ? 1 : 2;
+    if (first == 2026 && kitty) state = 2;
+    if (!AltMode(first) && first != 2026) return std::nullopt;
+    return "\x1b[?" + std::to_string(first) + ";" + std::to_string(state) + "$y";
+  }
+  const bool altModes = marker == '?' && !n.empty() && std::all_of(n.begin(), n.end(), AltMode);
+  if (altModes && (final == 'h' || final == 'l' || final == 's' || final == 'r')) {
+    if (kitty) {
+      ++st.unknownModeSets;
+      return std::string();
+    }
+    for (const int mode : n) {
+      bool& now = mode == 1036 ? st.meta : st.alt;
+      bool& saved = mode == 1036 ? st.savedMeta : st.savedAlt;
+      if (final == 'h' || final == 'l') now = final == 'h';
+      if (final == 's') saved = now;
+      if (final == 'r') now = saved;
+    }
+    return std::string();
+  }
+  if (final == 'q' && !params.empty() && params.back() == ' ') {  // DECSCUSR: libvterm has it too
+    st.shape = first != 0 ? first : kitty ? st.userShape : 2;
+    return std::nullopt;
+  }
+  if (final == 'q' && marker == '>') return std::string(kitty ? "\x1bP>|kitty(0.26.5)\x1b\\" : "\x1bP>|XTerm(379)\x1b\\");
+  if (final == 'c' && marker == '>') return std::string(kitty ? "\x1b[>1;4000;29c" : "\x1b[>41;379;0c");
+  return std::nullopt;
+}
+
 void PtyProcess::write(std::string_view bytes) {
   const char* s = bytes.data();
   std::size_t left = bytes.size();
@@ -204,7 +324,12 @@ bool PtyProcess::pump(Millis wait) {
     if (n <= 0) break;
     output_.append(buffer, static_cast<std::size_t>(n));
     answerQueries(std::string_view(buffer, static_cast<std::size_t>(n)));
-    vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+    if (fake_ == FakeTerminal::kNone) {
+      vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+    } else {
+      const std::string rest = fakeTerminal(std::string_view(buffer, static_cast<std::size_t>(n)));
+      vterm_input_write(vt_, rest.data(), rest.size());
+    }
     any = true;
     timeout = 0;
   }
@@ -333,6 +458,17 @@ bool PrivateModeSet(const std::string& out, int mode) {
   const std::size_t set = out.rfind(n + "h");
   const std::size_t reset = out.rfind(n + "l");
   return set != std::string::npos && (reset == std::string::npos || set > reset);
+}
+
+int LastCursorShape(const std::string& out) {
+  for (std::size_t at = out.rfind(" q"); at != std::string::npos && at > 0; at = out.rfind(" q", at - 1)) {
+    std::size_t start = at;
+    while (start > 0 && out[start - 1] >= '0' && out[start - 1] <= '9') --start;
+    if (start >= 2 && out.compare(start - 2, 2, "\x1b[") == 0) {
+      return start == at ? 0 : std::stoi(out.substr(start, at - start));
+    }
+  }
+  return -1;
 }
 
 bool LastSgrIsReset(const std::string& out) {

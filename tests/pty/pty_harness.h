@@ -22,6 +22,20 @@ namespace nuvo::pty {
 
 using Millis = std::chrono::milliseconds;
 
+// A terminal beyond what libvterm answers. The harness answers, as that
+// terminal does, the queries for the keyboard protocol's flags, xterm's Alt
+// modes (DECRQM), synchronized output, the cursor shape (DECRQSS), the name
+// (XTVERSION) and secondary device attributes, and keeps the modes and the
+// cursor shape the program sets, so that a test can read them after the end.
+// DECSCUSR 0 is the user's shape in kitty and a block in xterm (as xterm 379
+// does whatever its cursorUnderLine says). With kNone libvterm answers alone (every DECRQM
+// with 0, no name, type 0).
+enum class FakeTerminal {
+  kNone,
+  kXterm,  // xterm 379: modes 1036/1039 with XTSAVE/XTRESTORE, no keyboard protocol
+  kKitty,  // kitty 0.26: the keyboard protocol's flag stack, mode 2026; no 1036/1039
+};
+
 struct SpawnOptions {
   std::string program;             // path of the binary
   std::vector<std::string> args;   // arguments after the program name
@@ -40,6 +54,9 @@ struct SpawnOptions {
   // terminal with that many colours would (OSC 4 for entries it has),
   // ahead of the emulator's own device attributes.
   std::optional<int> answerColours;
+  FakeTerminal fake = FakeTerminal::kNone;
+  bool metaSendsEscape = false;  // kXterm: mode 1036 as the user set it (XTerm*metaSendsEscape)
+  int cursorShape = 2;  // the fake terminal's cursor shape as the user set it (DECSCUSR value)
 };
 
 // One cell of the emulator's screen. Colours are either the emulator's
@@ -114,6 +131,15 @@ class PtyProcess {
   std::optional<int> waitExit(Millis timeout = Millis{5000});
   bool exited() const { return status_.has_value(); }
 
+  // The fake terminal's state: the keyboard protocol's flags in effect, how
+  // many times a mode xterm's Alt modes set was sent to a terminal that does
+  // not know them (kitty logs a parse error each time), and DEC private mode
+  // 1036 or 1039 as set now (kXterm).
+  int keyboardFlags() const { return fakeState_.flags.empty() ? 0 : fakeState_.flags.back(); }
+  int unknownModeSets() const { return fakeState_.unknownModeSets; }
+  bool xtermMode(int mode) const { return mode == 1036 ? fakeState_.meta : fakeState_.alt; }
+  int fakeCursorShape() const { return fakeState_.shape; }
+
   // The terminal modes of the pty now (also after the program ended), and
   // those it was started with.
   termios modes() const;
@@ -124,6 +150,25 @@ class PtyProcess {
   static int OnTermProp(int prop, void* val, void* user);
   static int OnBell(void* user);
   void answerQueries(std::string_view chunk);
+  // Answers and keeps what the fake terminal handles; returns the rest, for libvterm.
+  std::string fakeTerminal(std::string_view chunk);
+  // The fake terminal's answer to one control sequence (empty when it takes
+  // it silently); nothing when libvterm is to have it.
+  std::optional<std::string> fakeControl(std::string_view params, char final);
+
+  struct FakeState {
+    std::vector<int> flags;  // the keyboard protocol's stack
+    bool meta = false;       // modes 1036, 1039
+    bool alt = false;
+    bool savedMeta = false;  // as XTSAVE kept them
+    bool savedAlt = false;
+    int unknownModeSets = 0;
+    int shape = 2;
+    int userShape = 2;
+  };
+  FakeTerminal fake_ = FakeTerminal::kNone;
+  FakeState fakeState_;
+  std::string fakeCarry_;  // an unfinished control sequence at the end of a chunk
 
   pid_t pid_ = -1;
   int master_ = -1;
@@ -163,6 +208,10 @@ bool AnyRowHas(const PtyProcess& p, std::string_view text);
 // True when `out` sets the DEC private mode `mode` ("CSI ? mode h") and does
 // not reset it after.
 bool PrivateModeSet(const std::string& out, int mode);
+
+// The parameter of the last cursor shape (DECSCUSR, "CSI Ps SP q") in `out`;
+// -1 when none was sent.
+int LastCursorShape(const std::string& out);
 
 // True when the last SGR sequence in `out` is a reset (or none was ever
 // sent): whatever is written after it has the terminal's own colours.

@@ -36,6 +36,9 @@ std::string Describe(const PtyProcess& p) {
          (LastSgrIsReset(p.output()) ? "" : ", colours left set") + (AltSendsEscape(p) ? ", Alt left as Esc" : "");
 }
 
+// The fake xterm has answered the first frame's queries: Alt sends Esc.
+bool Answered(const PtyProcess& p) { return p.xtermMode(1036); }
+
 // A moment of the program, and how to get there.
 struct Moment {
   const char* name;
@@ -100,11 +103,14 @@ std::unique_ptr<PtyProcess> StartAt(const Moment& m) {
   SpawnOptions o;
   o.program = NUVO_BINARY;
   o.rows = m.rows;
+  o.fake = FakeTerminal::kXterm;
   std::string error;
   auto p = PtyProcess::Spawn(o, &error);
   EXPECT_TRUE(p) << error;
   if (!p) return nullptr;
-  if (!m.reach(*p)) {
+  // Answers still on their way when the program ends would be echoed by the
+  // terminal driver: the moments come once the terminal has answered.
+  if (!m.reach(*p) || !p->waitFor(Answered)) {
     ADD_FAILURE() << "did not reach " << m.name << "\n" << Describe(*p);
     return nullptr;
   }
@@ -166,13 +172,16 @@ std::unique_ptr<PtyProcess> StartAsJobAt(const Moment& m) {
   o.args = {"--norc", "--noprofile", "--noediting", "-i"};
   o.env = {{"PS1", "$ "}};
   o.rows = m.rows;
+  o.fake = FakeTerminal::kXterm;
   std::string error;
   auto p = PtyProcess::Spawn(o, &error);
   EXPECT_TRUE(p) << error;
   if (!p) return nullptr;
   if (!p->waitFor([](const PtyProcess& t) { return t.rowText(1).find('$') != std::string::npos; })) return nullptr;
   p->write(std::string(NUVO_BINARY) + "\r");
-  if (!m.reach(*p)) {
+  // Answers still on their way when the program ends would be echoed by the
+  // terminal driver: the moments come once the terminal has answered.
+  if (!m.reach(*p) || !p->waitFor(Answered)) {
     ADD_FAILURE() << "did not reach " << m.name << "\n" << Describe(*p);
     return nullptr;
   }

@@ -188,7 +188,9 @@ std::string XtermAlt(const PtyProcess& p, char digit) {
 }
 
 TEST(PtyKeys, AltDigitLeavesTheRunningClock) {
-  auto p = Start();
+  SpawnOptions o;
+  o.fake = FakeTerminal::kXterm;
+  auto p = Start(o);
   ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
   p->write("a");
   ASSERT_TRUE(p->waitForText(2, 76, "? a"));
@@ -213,9 +215,12 @@ TEST(PtyKeys, AltDigitLeavesTheRunningClock) {
 // Enter, Esc and Backspace; only a real Ctrl+C gives the break report. On the
 // way out xterm gets its own Alt back.
 TEST(PtyKeys, AltCodesEnterTheirCharacterInAStockXterm) {
-  auto p = Start();
+  SpawnOptions o;
+  o.fake = FakeTerminal::kXterm;
+  auto p = Start(o);
   ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
-  EXPECT_TRUE(PrivateModeSet(p->output(), 1036) && PrivateModeSet(p->output(), 1039)) << "Alt sends Esc while Nuvo runs";
+  EXPECT_TRUE(p->waitFor([](const PtyProcess& t) { return t.xtermMode(1036) && t.xtermMode(1039); }))
+      << "Alt sends Esc while Nuvo runs";
   p->write(" ");
   ASSERT_TRUE(p->waitFor(AtDesktop));
   p->write("\x7f");
@@ -238,7 +243,7 @@ TEST(PtyKeys, AltCodesEnterTheirCharacterInAStockXterm) {
   ASSERT_TRUE(status);
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
   ExpectCleanTerminal(*p);
-  EXPECT_FALSE(PrivateModeSet(p->output(), 1036) || PrivateModeSet(p->output(), 1039)) << "xterm's Alt is its own again";
+  EXPECT_FALSE(p->xtermMode(1036) || p->xtermMode(1039)) << "xterm's Alt is its own again";
 }
 
 struct DepthCase {

@@ -1,0 +1,85 @@
+#include "terminal/terminal_modes.h"
+
+#include <string_view>
+
+namespace nuvo {
+namespace {
+
+constexpr int kMetaSendsEscape = 1036;
+constexpr int kAltSendsEscape = 1039;
+constexpr int kSynchronizedOutput = 2026;
+constexpr int kXtermType = 41;  // xterm's type in the secondary device attributes
+
+// Disambiguated keys (1), event types (2), all keys as escape codes (8) and
+// the text a key types (16), which carries the layout's character.
+constexpr std::string_view kPushKeyboardFlags = "\x1b[>27u";
+constexpr std::string_view kPopKeyboardFlags = "\x1b[<u";
+
+constexpr int kStateReset = 2;  // DECRQM: the mode is known and reset
+
+std::string PrivateMode(int mode, char action) { return "\x1b[?" + std::to_string(mode) + action; }
+
+}  // namespace
+
+void TerminalAnswers::take(const TerminalReply& reply) {
+  switch (reply.kind) {
+    case TerminalReply::Kind::kKeyboardFlags: keyboardProtocol = true; break;
+    case TerminalReply::Kind::kModeReport:
+      if (reply.mode == kMetaSendsEscape) metaSendsEscape = reply.value;
+      if (reply.mode == kAltSendsEscape) altSendsEscape = reply.value;
+      if (reply.mode == kSynchronizedOutput) synchronizedOutput = reply.value;
+      break;
+    case TerminalReply::Kind::kTerminalName:
+      if (reply.text.rfind("XTerm(", 0) == 0) xterm = true;
+      break;
+    case TerminalReply::Kind::kSecondaryAttributes:
+      if (reply.value == kXtermType) xterm = true;
+      break;
+    case TerminalReply::Kind::kCursorShape: cursorShape = reply.value; break;
+    case TerminalReply::Kind::kColours:
+    case TerminalReply::Kind::kPaletteEntry:
+    case TerminalReply::Kind::kDeviceAttributes: break;
+  }
+}
+
+std::string ModeQueries() {
+  return "\x1b[?u"          // the keyboard protocol's flags
+         "\x1b[?1036$p"     // DECRQM: Meta sends Esc
+         "\x1b[?1039$p"     // Alt sends Esc
+         "\x1b[?2026$p"     // synchronized output
+         "\x1bP$q q\x1b\\"   // DECRQSS: the cursor shape
+         "\x1b[>0q"         // XTVERSION
+         "\x1b[>c";         // secondary device attributes
+}
+
+ModePlan PlanModes(const TerminalAnswers& a) {
+  ModePlan plan;
+  plan.synchronizedOutput = a.synchronizedOutput >= 1 && a.synchronizedOutput <= 3;
+  if (a.cursorShape >= 0) plan.cursorShape = "\x1b[" + std::to_string(a.cursorShape) + " q";
+  if (a.keyboardProtocol) {
+    plan.keyboardProtocol = true;
+    plan.enter = kPushKeyboardFlags;
+    plan.leave = kPopKeyboardFlags;
+    return plan;
+  }
+  // Modes xterm did not report are saved with XTSAVE and put back with XTRESTORE.
+  std::string saved;
+  std::string setSaved;
+  for (const auto& [mode, state] : {std::pair{kMetaSendsEscape, a.metaSendsEscape},
+                                    std::pair{kAltSendsEscape, a.altSendsEscape}}) {
+    if (state == kStateReset) {
+      plan.enter += PrivateMode(mode, 'h');
+      plan.leave += PrivateMode(mode, 'l');
+    } else if (state < 0 && a.xterm) {
+      saved += (saved.empty() ? "" : ";") + std::to_string(mode);
+      setSaved += PrivateMode(mode, 'h');
+    }
+  }
+  if (!saved.empty()) {
+    plan.enter = "\x1b[?" + saved + "s" + setSaved + plan.enter;
+    plan.leave += "\x1b[?" + saved + "r";
+  }
+  return plan;
+}
+
+}  // namespace nuvo

@@ -1,0 +1,53 @@
+// The modes the back end changes in the terminal beyond the picture, and how
+// each is given back. The first frame asks the terminal what it has (ahead of
+// the device attributes request that ends every batch of queries); once the
+// answers are in, the plan says what to send on the way in (and again after a
+// stop) and what to send on every way out.
+//
+// - The progressive keyboard protocol (CSI u): where the terminal answers
+//   the flags query, the flags for disambiguated keys, event types, all keys
+//   as escape codes and their text are pushed, and popped on the way out.
+// - xterm's Alt modes 1036 and 1039 (Meta and Alt send Esc): only where the
+//   keyboard protocol is not in use, and only to a terminal that reported
+//   them reset (set them, reset them again after) or that is xterm and did
+//   not report them (XTSAVE before, XTRESTORE after). A mode reported set,
+//   unknown or fixed is left alone.
+// - Synchronized output (mode 2026): used where reported known.
+// - The cursor shape (DECRQSS): put back as reported where the program sets
+//   one (xterm takes DECSCUSR 0 as a block whatever its cursorUnderLine says).
+#pragma once
+
+#include <string>
+
+#include "terminal/key_decoder.h"
+
+namespace nuvo {
+
+// What the terminal's answers said; a mode's state is -1 until it is reported.
+struct TerminalAnswers {
+  bool keyboardProtocol = false;
+  int metaSendsEscape = -1;  // DECRQM state of mode 1036
+  int altSendsEscape = -1;   // mode 1039
+  int synchronizedOutput = -1;  // mode 2026
+  bool xterm = false;  // XTVERSION "XTerm(...)" or secondary attributes of type 41
+  int cursorShape = -1;  // DECSCUSR value in effect before the program changed it
+
+  void take(const TerminalReply& reply);
+};
+
+struct ModePlan {
+  bool keyboardProtocol = false;
+  bool synchronizedOutput = false;
+  std::string enter;  // on the way in, and after every stop
+  std::string leave;  // on every way out, stops included
+  // Puts back the cursor shape the terminal reported, or the terminal's
+  // default (DECSCUSR 0) where it did not say.
+  std::string cursorShape = "\x1b[0 q";
+};
+
+// The queries, without the device attributes request that ends them.
+std::string ModeQueries();
+
+ModePlan PlanModes(const TerminalAnswers& answers);
+
+}  // namespace nuvo

@@ -1,0 +1,120 @@
+// From the terminal's answers to the modes set for the run and given back.
+#include "terminal/terminal_modes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace nuvo {
+namespace {
+
+using Kind = TerminalReply::Kind;
+
+TerminalReply Flags(int flags) { return {Kind::kKeyboardFlags, flags, 0, ""}; }
+TerminalReply Mode(int mode, int state) { return {Kind::kModeReport, state, mode, ""}; }
+TerminalReply Name(const char* text) { return {Kind::kTerminalName, 0, 0, text}; }
+TerminalReply Secondary(int type, int version) { return {Kind::kSecondaryAttributes, type, version, ""}; }
+
+TEST(TerminalModes, TheAnswersDecideTheKeyboardTheAltModesAndSynchronizedOutput) {
+  struct Row {
+    const char* name;
+    std::vector<TerminalReply> replies;
+    bool keyboard;
+    bool synchronized;
+    const char* enter;
+    const char* leave;
+  };
+  const Row rows[] = {
+      {"kitty: the keyboard protocol, never the Alt modes",
+       {Flags(0), Mode(1036, 0), Mode(1039, 0), Mode(2026, 2), Name("kitty(0.26.5)"), Secondary(1, 4000)},
+       true, true, "\x1b[>27u", "\x1b[<u"},
+      {"a terminal with the protocol that also knows the Alt modes",
+       {Flags(0), Mode(1036, 2), Mode(1039, 2), Name("XTerm(400)")},
+       true, false, "\x1b[>27u", "\x1b[<u"},
+      {"xterm with its defaults: both set, both reset after",
+       {Mode(1036, 2), Mode(1039, 2), Mode(2026, 0), Name("XTerm(379)"), Secondary(41, 379)},
+       false, false, "\x1b[?1036h\x1b[?1039h", "\x1b[?1036l\x1b[?1039l"},
+      {"xterm with metaSendsEscape: 1036 left as it is",
+       {Mode(1036, 1), Mode(1039, 2), Name("XTerm(379)")},
+       false, false, "\x1b[?1039h", "\x1b[?1039l"},
+      {"xterm by name that does not report the modes: saved and restored",
+       {Name("XTerm(354)")},
+       false, false, "\x1b[?1036;1039s\x1b[?1036h\x1b[?1039h", "\x1b[?1036;1039r"},
+      {"xterm by its secondary attributes alone",
+       {Secondary(41, 330)},
+       false, false, "\x1b[?1036;1039s\x1b[?1036h\x1b[?1039h", "\x1b[?1036;1039r"},
+      {"xterm reporting one mode: the other saved",
+       {Mode(1036, 2), Secondary(41, 330)},
+       false, false, "\x1b[?1039s\x1b[?1039h\x1b[?1036h", "\x1b[?1036l\x1b[?1039r"},
+      {"another terminal that reports the modes reset",
+       {Mode(1036, 2), Mode(1039, 2), Name("mlterm(3.9.3)")},
+       false, false, "\x1b[?1036h\x1b[?1039h", "\x1b[?1036l\x1b[?1039l"},
+      {"libvterm: nothing known, nothing sent",
+       {Mode(1036, 0), Mode(1039, 0), Mode(2026, 0), Secondary(0, 100)},
+       false, false, "", ""},
+      {"xterm reporting the modes unknown: left alone",
+       {Mode(1036, 0), Mode(1039, 0), Name("XTerm(379)")},
+       false, false, "", ""},
+      {"modes that cannot change",
+       {Mode(1036, 3), Mode(1039, 4), Name("XTerm(379)")},
+       false, false, "", ""},
+      {"a terminal that answers nothing but the device attributes", {}, false, false, "", ""},
+      {"tmux by name: not xterm", {Name("tmux 3.3a"), Secondary(84, 0)}, false, false, "", ""},
+      {"synchronized output set", {Mode(2026, 1)}, false, true, "", ""},
+      {"synchronized output always set", {Mode(2026, 3)}, false, true, "", ""},
+      {"synchronized output always reset", {Mode(2026, 4)}, false, false, "", ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    TerminalAnswers answers;
+    for (const TerminalReply& reply : r.replies) answers.take(reply);
+    const ModePlan plan = PlanModes(answers);
+    EXPECT_EQ(plan.keyboardProtocol, r.keyboard);
+    EXPECT_EQ(plan.synchronizedOutput, r.synchronized);
+    EXPECT_EQ(plan.enter, r.enter);
+    EXPECT_EQ(plan.leave, r.leave);
+  }
+}
+
+// The terminal's answers as it sends them, through the key decoder: the
+// cursor shape goes back as reported, DECSCUSR 0 where it is not known.
+TEST(TerminalModes, TheCursorShapeGoesBackAsTheTerminalReportedIt) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    const char* shape;
+  };
+  const Row rows[] = {
+      {"xterm 379 set to an underline", "\x1bP1$r4 q\x1b\\\x1b[?64;1;2c", "\x1b[4 q"},
+      {"xterm 379 with its defaults", "\x1bP1$r2 q\x1b\\\x1b[?64;1;2c", "\x1b[2 q"},
+      {"kitty 0.26", "\x1b[?0u\x1bP1$r1 q\x1b\\\x1b[?62;c", "\x1b[1 q"},
+      {"a shape reported without a number", "\x1bP1$r q\x1b\\\x1b[?62;c", "\x1b[0 q"},
+      {"DECRQSS not known", "\x1bP0$r\x1b\\\x1b[?62;c", "\x1b[0 q"},
+      {"no answer but the device attributes", "\x1b[?1;2c", "\x1b[0 q"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    KeyDecoder decoder;
+    decoder.expectReplies(KeyDecoder::Micros{0});
+    decoder.feed(r.bytes, KeyDecoder::Micros{1000});
+    TerminalAnswers answers;
+    while (const auto d = decoder.next()) {
+      EXPECT_EQ(d->type, DecodedInput::Type::kReply) << "no key from an answer";
+      answers.take(d->reply);
+    }
+    EXPECT_EQ(PlanModes(answers).cursorShape, r.shape);
+  }
+}
+
+TEST(TerminalModes, TheQueriesAskForEveryAnswerThePlanUses) {
+  const std::string q = ModeQueries();
+  for (const char* query :
+       {"\x1b[?u", "\x1b[?1036$p", "\x1b[?1039$p", "\x1b[?2026$p", "\x1bP$q q\x1b\\", "\x1b[>0q", "\x1b[>c"}) {
+    EXPECT_NE(q.find(query), std::string::npos) << ::testing::PrintToString(std::string(query));
+  }
+  EXPECT_EQ(q.find("\x1b[c"), std::string::npos) << "the device attributes request is sent last, by the caller";
+}
+
+}  // namespace
+}  // namespace nuvo
