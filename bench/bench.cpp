@@ -91,6 +91,11 @@ void MeasureOutput(const std::string& term) {
   double worst = 0;
   std::string worstName;
   bool equal = true;
+  // A change of more than a few bytes must cost less than the best peer's;
+  // a cursor move of a few bytes can only tie.
+  constexpr std::size_t kFewBytes = 16;
+  int notBelow = 0;
+  std::string notBelowName;
   for (const auto& t : rows) {
     const double ratio = t.best() > 0 ? static_cast<double>(t.nuvo) / static_cast<double>(t.best()) : 0;
     std::printf("  %-34s %7zu %9zu %9zu %8zu %7.2f%s\n", t.name.c_str(), t.nuvo, t.cursesGlyph, t.cursesBlank,
@@ -99,12 +104,16 @@ void MeasureOutput(const std::string& term) {
     best += t.best();
     equal = equal && t.equal;
     if (ratio >= worst) worst = ratio, worstName = t.name;
+    if (t.best() > kFewBytes && t.nuvo >= t.best()) ++notBelow, notBelowName = t.name;
   }
-  std::printf("  %-34s %7zu %19s %8s %7.2f\n\n", "whole tour", nuvo, ("best " + std::to_string(best)).c_str(), "",
-              static_cast<double>(nuvo) / static_cast<double>(best));
-  Report("bytes " + term + ": Nuvo / best ncurses, tour", static_cast<double>(nuvo) / static_cast<double>(best), "",
-         0.8, std::to_string(nuvo) + " B against " + std::to_string(best) + " B");
-  Report("bytes " + term + ": worst transition", worst, "", 0.999, "below 1.0 on every change: " + worstName);
+  const double tour = static_cast<double>(nuvo) / static_cast<double>(best);
+  std::printf("  %-34s %7zu %19s %8s %7.2f\n\n", "whole tour", nuvo, ("best " + std::to_string(best)).c_str(), "", tour);
+  const double tourGoal = term == "xterm-256color" ? 0.45 : 0.6;
+  Report("bytes " + term + ": Nuvo / best ncurses, tour", tour, "", tourGoal,
+         std::to_string(nuvo) + " B against " + std::to_string(best) + " B");
+  Report("bytes " + term + ": worst transition", worst, "", 1.0, "never above the best peer: " + worstName);
+  Report("bytes " + term + ": changes not below", notBelow, "", 0,
+         "below the peer wherever it sends more than 16 B" + (notBelow > 0 ? ": " + notBelowName : std::string()));
   Report("bytes " + term + ": screens equal", equal ? 0 : 1, "", 0, "Nuvo's and ncurses' emulators alike");
   for (const auto& t : rows) {
     if (t.name == "key echo at the prompt") {
