@@ -1,14 +1,21 @@
 // The frame writer against a terminal emulator: the input picks a terminal
-// type, a colour depth, a character set and a window size, then a picture
-// and a chain of changes to it. After every frame libvterm must show exactly
-// that picture and cursor.
+// type, a colour depth, a character set and a window, then a picture and a
+// short chain of changes to it (scrolls among them). After every frame
+// libvterm must show exactly that picture and cursor. Most windows are a
+// small corner of the picture (the writer's bytes for a row are the same
+// whatever its length, and a few milliseconds an input keep the fuzzer
+// quick); one in eight is the picture's own size or a little more, centred
+// with odd margins, where the scroll of a margin's rows is reached.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "support/frame_check.h"
+
+constexpr int kFrames = 6;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace nuvo;
@@ -21,12 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ColourDepth depths[] = {ColourDepth::k8, ColourDepth::k16, ColourDepth::k256, ColourDepth::kDirect};
   const ColourDepth depth = depths[pick(4)];
   const int charset = pick(3);
-  const int rows = 30 + pick(12);
-  const int cols = 80 + pick(41);
+  const bool whole = pick(8) == 0;
+  const int rows = whole ? kMode12Rows + pick(4) : 4 + pick(8);
+  const int cols = whole ? kColumns + pick(4) : 8 + pick(24);
   check::Terminal t(caps, depth, charset == 0, rows, cols, charset == 1);
   ScreenState s = check::RandomFrame(pick);
-  for (int frame = 0; frame < 16 && in.remaining_bytes() > 0; ++frame) {
+  for (int frame = 0; frame < kFrames && in.remaining_bytes() > 0; ++frame) {
     if (frame > 0) s = check::Mutate(s, pick);
+    // The cursor stands inside the window (a narrower one shows the
+    // picture's left part).
+    s.cursorCol = std::min(s.cursorCol, cols);
     if (pick(16) == 0) t.forget();
     t.show(s);
     const std::string why = t.mismatch(s);

@@ -42,11 +42,34 @@ struct Pen {
   std::optional<Look> held;
 };
 
+std::size_t Digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+// One part of a move: nothing, a few repeated bytes (LF, BS, CR), or
+// ESC [ n <final> (n left out where it is 1).
+struct Step {
+  char byte = 0;  // the repeated byte, or the final of a CSI; 0: nothing
+  bool csi = false;
+  int n = 0;
+  std::size_t size() const {
+    if (byte == 0) return 0;
+    if (!csi) return Count(n);
+    return 3 + (n != 1 ? Digits(n) : 0);
+  }
+  void appendTo(std::string& out) const {
+    if (byte == 0) return;
+    if (csi) {
+      Csi(out, n, byte);
+    } else {
+      out.append(Count(n), byte);
+    }
+  }
+};
+
 // The few ways of one part of a move; the empty way where there is no move.
 struct Ways {
-  std::array<std::string, 4> way;
+  std::array<Step, 4> way;
   int count = 0;
-  void add(std::string s) { way[Count(count++)] = std::move(s); }
+  void add(Step s) { way[Count(count++)] = s; }
 };
 
 Ways Vertical(int from, int to, const TerminalCapabilities& caps) {
@@ -56,10 +79,10 @@ Ways Vertical(int from, int to, const TerminalCapabilities& caps) {
     w.add({});
     return w;
   }
-  if (k > 0 && k <= kMostRepeatedSteps && caps.lineFeed) w.add(std::string(Count(k), '\n'));
-  if (k > 0 && caps.cursorDown) w.add(CsiOf(k, 'B'));
-  if (k < 0 && caps.cursorUp) w.add(CsiOf(-k, 'A'));
-  if (caps.rowAbsolute) w.add(CsiOf(to, 'd'));
+  if (k > 0 && k <= kMostRepeatedSteps && caps.lineFeed) w.add({'\n', false, k});
+  if (k > 0 && caps.cursorDown) w.add({'B', true, k});
+  if (k < 0 && caps.cursorUp) w.add({'A', true, -k});
+  if (caps.rowAbsolute) w.add({'d', true, to});
   return w;
 }
 
@@ -70,12 +93,17 @@ Ways Horizontal(int from, int to, const TerminalCapabilities& caps) {
     w.add({});
     return w;
   }
-  if (to == 1 && caps.carriageReturn) w.add("\r");
-  if (k > 0 && caps.cursorForward) w.add(CsiOf(k, 'C'));
-  if (k < 0 && -k <= kMostRepeatedSteps && caps.backspace) w.add(std::string(Count(-k), '\b'));
-  if (k < 0 && caps.cursorBack) w.add(CsiOf(-k, 'D'));
-  if (caps.columnAbsolute) w.add(CsiOf(to, 'G'));
+  if (to == 1 && caps.carriageReturn) w.add({'\r', false, 1});
+  if (k > 0 && caps.cursorForward) w.add({'C', true, k});
+  if (k < 0 && -k <= kMostRepeatedSteps && caps.backspace) w.add({'\b', false, -k});
+  if (k < 0 && caps.cursorBack) w.add({'D', true, -k});
+  if (caps.columnAbsolute) w.add({'G', true, to});
   return w;
+}
+
+std::size_t AbsoluteMoveSize(int row, int col) {
+  if (row == 1 && col == 1) return 3;
+  return 3 + Digits(row) + (col != 1 ? 1 + Digits(col) : 0);
 }
 
 std::string AbsoluteMove(int row, int col) {
@@ -89,25 +117,50 @@ std::string AbsoluteMove(int row, int col) {
   return s;
 }
 
-// The cheapest bytes that take the cursor from `pen` to row, col.
-std::string Motion(const Pen& pen, int row, int col, const TerminalCapabilities& caps) {
-  std::string best = AbsoluteMove(row, col);
-  if (pen.row == 0) return best;
-  if (pen.row == row && pen.col == col && !pen.pendingWrap) return {};
+// The cheapest way to take the cursor from `pen` to row, col.
+struct Move {
+  std::size_t size = 0;
+  bool absolute = false;
+  bool carriageReturn = false;  // first, out of a pending wrap
+  Step down;
+  Step across;
+};
+
+Move PlanMove(const Pen& pen, int row, int col, const TerminalCapabilities& caps) {
+  Move best;
+  if (pen.row == row && pen.col == col && !pen.pendingWrap) return best;
+  best.absolute = true;
+  best.size = AbsoluteMoveSize(row, col);
   // Waiting to wrap on the last column, only a carriage return (or an
   // absolute move) says for sure where the cursor goes next.
-  if (pen.pendingWrap && !caps.carriageReturn) return best;
-  const std::string start = pen.pendingWrap ? "\r" : "";
+  if (pen.row == 0 || (pen.pendingWrap && !caps.carriageReturn)) return best;
+  const std::size_t start = pen.pendingWrap ? 1 : 0;
   const Ways vertical = Vertical(pen.row, row, caps);
   const Ways horizontal = Horizontal(pen.pendingWrap ? 1 : pen.col, col, caps);
   for (int v = 0; v < vertical.count; ++v) {
     for (int h = 0; h < horizontal.count; ++h) {
-      const std::string& down = vertical.way[Count(v)];
-      const std::string& across = horizontal.way[Count(h)];
-      if (start.size() + down.size() + across.size() < best.size()) best = start + down + across;
+      const Step& down = vertical.way[Count(v)];
+      const Step& across = horizontal.way[Count(h)];
+      const std::size_t size = start + down.size() + across.size();
+      if (size < best.size) best = Move{size, false, pen.pendingWrap, down, across};
     }
   }
   return best;
+}
+
+// The cheapest bytes that take the cursor from `pen` to row, col.
+std::string Motion(const Pen& pen, int row, int col, const TerminalCapabilities& caps) {
+  const Move m = PlanMove(pen, row, col, caps);
+  if (m.absolute) return AbsoluteMove(row, col);
+  std::string out;
+  if (m.carriageReturn) out += '\r';
+  m.down.appendTo(out);
+  m.across.appendTo(out);
+  return out;
+}
+
+std::size_t MotionSize(const Pen& pen, int row, int col, const TerminalCapabilities& caps) {
+  return PlanMove(pen, row, col, caps).size;
 }
 
 // Which of the shorter encodings a row may use; every row is tried with
@@ -128,12 +181,18 @@ struct RowJob {
   // Whether each cell is to change: as the row was before it is written,
   // which is what every cell not yet written still shows.
   const std::vector<char>* changes = nullptr;
-  std::vector<DrawnCell> cells;  // what the terminal shows
+  int width = 0;
+  // What the terminal shows, from column 1; none while only the bytes are
+  // counted.
+  DrawnCell* cells = nullptr;
   Pen pen;
   std::string out;
   RowTools tools;
 
   bool changed(int c) const { return (*changes)[Count(c - 1)] != 0; }
+  void shows(int from, int count, const DrawnCell& d) {
+    if (cells != nullptr) std::fill_n(cells + from - 1, count, d);
+  }
   bool erasable(int c) const { return form[c - 1].blank && !form[c - 1].defaultBackground; }
   int nextChanged(int from, int limit) const {
     for (int c = from; c <= limit; ++c) {
@@ -205,7 +264,8 @@ class Writer {
   void wanted(const ShownFrame& shown, const ScreenState& next);
   const DrawnCell* commonestBackground() const;
   std::string cellsOf(ShownFrame& shown, bool* cleared) const;
-  std::string body(ShownFrame& shown) const;
+  std::string body(ShownFrame& shown, const std::vector<char>* rowsChanged = nullptr) const;
+  void compare(const ShownFrame& shown);
   std::string bestRow(ShownFrame& shown, int r, Pen& pen) const;
   RowJob tryRow(const ShownFrame& shown, int r, const Pen& pen, const RowForm& form, const std::vector<char>& changes,
                 RowTools tools) const;
@@ -214,7 +274,7 @@ class Writer {
   void gap(RowJob& job, int& c, int limit) const;
   void writeRun(RowJob& job, int& c, int limit, int tail) const;
   bool eraseRun(RowJob& job, int c, int k, int afterCol) const;
-  bool repeatRun(RowJob& job, int c, int k) const;
+  bool repeatRun(RowJob& job, int c, int k, const DrawnCell& cell) const;
   void moveTo(RowJob& job, int c) const;
   DrawnCell put(std::string& out, Pen& pen, int cols, const DrawnCell& cell) const;
   std::string sgrFor(Pen& pen, const DrawnCell& cell) const;
@@ -231,6 +291,10 @@ class Writer {
   const TerminalCapabilities& caps_;
   std::vector<DrawnCell>& want_;  // what every terminal cell is to show
   std::vector<RowTools> toolSets_;
+  // How the terminal compares with want_ before the frame.
+  std::size_t known_ = 0;   // cells known
+  std::size_t differ_ = 0;  // cells to change
+  std::vector<char> rowChanged_;  // rows (from 1) with a cell to change
   int firstChangedRow_ = 0;
   int lastChangedRow_ = 0;
 };
@@ -299,7 +363,7 @@ void Writer::moveTo(RowJob& job, int c) const {
 // Where the end of the row is best one erase: from the first changed cell of
 // its last stretch of equal erasable cells; past the row when not.
 int Writer::tailStart(const RowJob& job, int first, int last) const {
-  const int w = static_cast<int>(job.cells.size());
+  const int w = job.width;
   if (!job.tools.eraseTail || !job.erasable(w)) return w + 1;
   int t = job.runStart[w - 1];
   if (last < t) return w + 1;
@@ -311,7 +375,7 @@ int Writer::tailStart(const RowJob& job, int first, int last) const {
 // Unchanged cells before the next changed one: written again where that is
 // cheaper than moving over them.
 void Writer::gap(RowJob& job, int& c, int limit) const {
-  const int w = static_cast<int>(job.cells.size());
+  const int w = job.width;
   const int n = job.nextChanged(c + 1, limit);
   if (n == 0) {
     c = limit + 1;
@@ -322,10 +386,10 @@ void Writer::gap(RowJob& job, int& c, int limit) const {
     std::string again;
     std::vector<DrawnCell> shows;
     for (int k = c; k < n; ++k) shows.push_back(put(again, trial, w, job.form[k - 1]));
-    if (again.size() <= Motion(job.pen, job.row, n, caps_).size()) {
+    if (again.size() <= MotionSize(job.pen, job.row, n, caps_)) {
       job.out += again;
       job.pen = trial;
-      std::copy(shows.begin(), shows.end(), job.cells.begin() + static_cast<std::ptrdiff_t>(c - 1));
+      for (int k = c; k < n; ++k) job.shows(k, 1, shows[Count(k - c)]);
     }
   }
   c = n;
@@ -334,30 +398,29 @@ void Writer::gap(RowJob& job, int& c, int limit) const {
 // A run of k equal blanks as one erase, where that and the way on from the
 // cursor (which an erase leaves where it is) are shorter than the blanks.
 bool Writer::eraseRun(RowJob& job, int c, int k, int afterCol) const {
-  const int w = static_cast<int>(job.cells.size());
+  const int w = job.width;
   std::string erase = CsiOf(k, 'X');
   Pen beyond = job.pen;
   beyond.col = std::min(c + k, w);
   beyond.pendingWrap = c + k > w;
-  const std::size_t onFromHere = afterCol != 0 ? Motion(job.pen, job.row, afterCol, caps_).size() : 0;
-  const std::size_t onFromBeyond = afterCol != 0 ? Motion(beyond, job.row, afterCol, caps_).size() : 0;
+  const std::size_t onFromHere = afterCol != 0 ? MotionSize(job.pen, job.row, afterCol, caps_) : 0;
+  const std::size_t onFromBeyond = afterCol != 0 ? MotionSize(beyond, job.row, afterCol, caps_) : 0;
   if (erase.size() + onFromHere >= Count(k) + onFromBeyond) return false;
   job.out += sgrFor(job.pen, job.form[c - 1]);
   job.out += erase;
   const DrawnCell erased = ErasedCell(job.pen.held ? &*job.pen.held : nullptr, true);
-  std::fill_n(job.cells.begin() + static_cast<std::ptrdiff_t>(c - 1), k, erased);
+  job.shows(c, k, erased);
   return true;
 }
 
 // The cell just written at c repeated to fill a run of k, where shorter.
-bool Writer::repeatRun(RowJob& job, int c, int k) const {
-  const int w = static_cast<int>(job.cells.size());
-  const DrawnCell& cell = job.cells[Count(c - 1)];
+bool Writer::repeatRun(RowJob& job, int c, int k, const DrawnCell& cell) const {
+  const int w = job.width;
   if (!job.tools.repeat || k <= 2 || cell.acs) return false;
   const std::string rep = CsiOf(k - 1, 'b');
   if (rep.size() >= cell.text.size() * Count(k - 1)) return false;
   job.out += rep;
-  std::fill_n(job.cells.begin() + static_cast<std::ptrdiff_t>(c), k - 1, cell);
+  job.shows(c + 1, k - 1, cell);
   job.pen.col = std::min(c + k, w);
   job.pen.pendingWrap = c + k > w;
   return true;
@@ -365,7 +428,7 @@ bool Writer::repeatRun(RowJob& job, int c, int k) const {
 
 // The changed cell at c and those equal to it after it.
 void Writer::writeRun(RowJob& job, int& c, int limit, int tail) const {
-  const int w = static_cast<int>(job.cells.size());
+  const int w = job.width;
   moveTo(job, c);
   int k = std::min(job.runEnd[c - 1], limit) - c + 1;
   while (k > 1 && !job.changed(c + k - 1)) --k;
@@ -375,11 +438,12 @@ void Writer::writeRun(RowJob& job, int& c, int limit, int tail) const {
     c += k;
     return;
   }
-  job.cells[Count(c - 1)] = put(job.out, job.pen, w, job.form[c - 1]);
+  const DrawnCell shown = put(job.out, job.pen, w, job.form[c - 1]);
+  job.shows(c, 1, shown);
   // A repeat that stops one short of the last column leaves some emulators
   // waiting to wrap there: stop it one sooner.
   if (c + k == w) --k;
-  if (repeatRun(job, c, k)) {
+  if (repeatRun(job, c, k, shown)) {
     c += k;
     return;
   }
@@ -387,7 +451,7 @@ void Writer::writeRun(RowJob& job, int& c, int limit, int tail) const {
 }
 
 void Writer::row(RowJob& job) const {
-  const int w = static_cast<int>(job.cells.size());
+  const int w = job.width;
   const int first = job.nextChanged(1, w);
   if (first == 0) return;
   int last = w;
@@ -406,7 +470,7 @@ void Writer::row(RowJob& job) const {
     job.out += sgrFor(job.pen, job.form[w - 1]);
     job.out += "\x1b[K";
     const DrawnCell erased = ErasedCell(job.pen.held ? &*job.pen.held : nullptr, true);
-    std::fill(job.cells.begin() + static_cast<std::ptrdiff_t>(tail - 1), job.cells.end(), erased);
+    job.shows(tail, w - tail + 1, erased);
   }
 }
 
@@ -418,8 +482,7 @@ RowJob Writer::tryRow(const ShownFrame& shown, int r, const Pen& pen, const RowF
   job.runStart = form.runStart.data();
   job.runEnd = form.runEnd.data();
   job.changes = &changes;
-  const auto begin = shown.cells.begin() + static_cast<std::ptrdiff_t>(CellIndex(r, 1, shown.cols));
-  job.cells.assign(begin, begin + shown.cols);
+  job.width = shown.cols;
   job.pen = pen;
   job.tools = tools;
   row(job);
@@ -428,41 +491,53 @@ RowJob Writer::tryRow(const ShownFrame& shown, int r, const Pen& pen, const RowF
 
 // One changed row, in the shortest of its encodings: each set of tools, and
 // each run of cells that has another form in that form where the whole row
-// then costs less.
+// then costs less. Only the bytes are counted until the best is known.
 std::string Writer::bestRow(ShownFrame& shown, int r, Pen& pen) const {
   const int w = shown.cols;
-  const DrawnCell* want = &want_[CellIndex(r, 1, w)];
+  const std::size_t at = CellIndex(r, 1, w);
+  const DrawnCell* want = &want_[at];
   RowForm form(want, w);
   std::vector<char> changes(Count(w));
-  const std::size_t at = CellIndex(r, 1, w);
   for (std::size_t i = 0; i < Count(w); ++i) changes[i] = ShowsSame(shown.cells[at + i], want[i]) ? 0 : 1;
-  std::optional<RowJob> best;
+  std::size_t bestSize = 0;
+  RowTools bestTools;
   for (const RowTools& tools : toolSets_) {
-    RowJob job = tryRow(shown, r, pen, form, changes, tools);
-    if (!best || job.out.size() < best->out.size()) best = std::move(job);
+    const std::size_t size = tryRow(shown, r, pen, form, changes, tools).out.size();
+    if (bestSize == 0 || size < bestSize) bestSize = size, bestTools = tools;
   }
   int trials = 0;
+  const bool blockJoins = caps_.blockGlyphJoins && setup_.utf8;
   for (int c = 1; c <= w && trials < kMostFormTrials;) {
     int end = c;
     while (end < w && want[end] == want[c - 1]) ++end;
-    const std::optional<DrawnCell> other = OtherForm(want[c - 1], setup_.depth, caps_.blockGlyphJoins && setup_.utf8);
-    const bool changed = std::any_of(changes.begin() + c - 1, changes.begin() + end, [](char x) { return x != 0; });
-    if (other && changed) {
+    const std::optional<DrawnCell> other = OtherForm(want[c - 1], setup_.depth, blockJoins);
+    if (other && std::any_of(changes.begin() + c - 1, changes.begin() + end, [](char x) { return x != 0; })) {
       ++trials;
-      RowForm trial = form;
-      std::fill(trial.cells.begin() + c - 1, trial.cells.begin() + end, *other);
-      trial.findRuns();
-      RowJob job = tryRow(shown, r, pen, trial, changes, best->tools);
-      if (job.out.size() < best->out.size()) {
-        best = std::move(job);
-        form = std::move(trial);
+      std::vector<DrawnCell> before(form.cells.begin() + c - 1, form.cells.begin() + end);
+      // The runs stay: a run of the wanted cells in one form is one still.
+      std::fill(form.cells.begin() + c - 1, form.cells.begin() + end, *other);
+      const std::size_t size = tryRow(shown, r, pen, form, changes, bestTools).out.size();
+      if (size < bestSize) {
+        bestSize = size;
+      } else {
+        std::copy(before.begin(), before.end(), form.cells.begin() + c - 1);
       }
     }
     c = end + 1;
   }
-  pen = best->pen;
-  std::copy(best->cells.begin(), best->cells.end(), shown.cells.begin() + static_cast<std::ptrdiff_t>(CellIndex(r, 1, w)));
-  return std::move(best->out);
+  RowJob job;
+  job.row = r;
+  job.form = form.cells.data();
+  job.runStart = form.runStart.data();
+  job.runEnd = form.runEnd.data();
+  job.changes = &changes;
+  job.width = w;
+  job.cells = &shown.cells[at];
+  job.pen = pen;
+  job.tools = bestTools;
+  row(job);
+  pen = job.pen;
+  return std::move(job.out);
 }
 
 bool Writer::rowShows(const ShownFrame& shown, int shownRow, int wantRow) const {
@@ -473,11 +548,14 @@ bool Writer::rowShows(const ShownFrame& shown, int shownRow, int wantRow) const 
   return true;
 }
 
-std::string Writer::body(ShownFrame& shown) const {
+// The changed rows' bytes, row by row; `rowsChanged` says which rows differ
+// where that is known already.
+std::string Writer::body(ShownFrame& shown, const std::vector<char>* rowsChanged) const {
   std::string out;
   Pen pen{shown.cursorRow, shown.cursorCol, shown.pendingWrap, shown.held};
   for (int r = 1; r <= shown.rows; ++r) {
-    if (rowDiffers(shown, r)) out += bestRow(shown, r, pen);
+    const bool differs = rowsChanged != nullptr ? (*rowsChanged)[Count(r)] != 0 : rowDiffers(shown, r);
+    if (differs) out += bestRow(shown, r, pen);
   }
   shown.cursorRow = pen.row;
   shown.cursorCol = pen.col;
@@ -604,11 +682,7 @@ std::string Writer::scroll(ShownFrame& shown, const Scroll& s) const {
 // The cells' bytes: the changes alone, after a clear, or after a scroll,
 // whichever is shortest; *cleared when the screen was cleared or scrolled.
 std::string Writer::cellsOf(ShownFrame& shown, bool* cleared) const {
-  std::size_t known = 0, differ = 0;
-  for (std::size_t i = 0; i < want_.size(); ++i) {
-    known += shown.cells[i].known ? 1 : 0;
-    differ += ShowsSame(shown.cells[i], want_[i]) ? 0 : 1;
-  }
+  const std::size_t known = known_, differ = differ_;
   *cleared = false;
   if (known == 0) {
     *cleared = true;
@@ -634,7 +708,7 @@ std::string Writer::cellsOf(ShownFrame& shown, bool* cleared) const {
       alternative = std::move(scrolled);
     }
   }
-  std::string direct = body(shown);
+  std::string direct = body(shown, &rowChanged_);
   if (!alternative || direct.size() <= frame.size()) return direct;
   shown = std::move(*alternative);
   *cleared = true;
@@ -690,28 +764,41 @@ bool Writer::typing(int cursorRowBefore, const ScreenState& next, bool cleared) 
          cursorRowAfter == cursorRowBefore;
 }
 
-// The sets of tools the terminal has.
+// The sets of tools tried on each row: none, all the terminal has, and all
+// but the erase of runs (which can cost a move on).
 std::vector<RowTools> ToolSets(const TerminalCapabilities& caps) {
-  std::vector<RowTools> sets = {RowTools{}};
   const bool erase = caps.erasesInCurrentBackground;
-  for (int t = 1; t < 8; ++t) {
-    const RowTools tools{(t & 1) != 0, (t & 2) != 0, (t & 4) != 0};
-    const bool usable = (!tools.eraseTail || (erase && caps.eraseLine)) &&
-                        (!tools.eraseRuns || (erase && caps.eraseChars)) && (!tools.repeat || caps.repeatChar);
-    if (usable) sets.push_back(tools);
-  }
+  const RowTools all{erase && caps.eraseLine, erase && caps.eraseChars, caps.repeatChar};
+  RowTools noRuns = all;
+  noRuns.eraseRuns = false;
+  std::vector<RowTools> sets = {RowTools{}};
+  const auto any = [](const RowTools& t) { return t.eraseTail || t.eraseRuns || t.repeat; };
+  if (any(all)) sets.push_back(all);
+  if (all.eraseRuns && any(noRuns)) sets.push_back(noRuns);
   return sets;
+}
+
+void Writer::compare(const ShownFrame& shown) {
+  known_ = differ_ = 0;
+  rowChanged_.assign(Count(shown.rows) + 1, 0);
+  firstChangedRow_ = lastChangedRow_ = 0;
+  for (int r = 1; r <= shown.rows; ++r) {
+    for (std::size_t i = CellIndex(r, 1, shown.cols); i < CellIndex(r + 1, 1, shown.cols); ++i) {
+      known_ += shown.cells[i].known ? 1 : 0;
+      if (ShowsSame(shown.cells[i], want_[i])) continue;
+      ++differ_;
+      rowChanged_[Count(r)] = 1;
+    }
+    if (rowChanged_[Count(r)] == 0) continue;
+    if (firstChangedRow_ == 0) firstChangedRow_ = r;
+    lastChangedRow_ = r;
+  }
 }
 
 std::string Writer::run(ShownFrame& shown, const ScreenState& next) {
   wanted(shown, next);
   toolSets_ = ToolSets(caps_);
-  firstChangedRow_ = lastChangedRow_ = 0;
-  for (int r = 1; r <= shown.rows; ++r) {
-    if (!rowDiffers(shown, r)) continue;
-    if (firstChangedRow_ == 0) firstChangedRow_ = r;
-    lastChangedRow_ = r;
-  }
+  compare(shown);
   const int cursorRowBefore = shown.cursorRow;
   bool cleared = false;
   const std::string frame = cellsOf(shown, &cleared);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 #include <sstream>
 #include <utility>
 
@@ -173,8 +174,6 @@ struct Terminal::Emulator {
   VTermScreen* screen = nullptr;
   bool cursorVisible = true;
   int cursorShape = VTERM_PROP_CURSORSHAPE_BLOCK;
-  // What a glyph's bytes show on a fresh emulator, by the bytes.
-  mutable std::map<std::string, std::uint32_t> glyphs;
   bool utf8 = true;
 
   static int OnProp(VTermProp prop, VTermValue* v, void* user) {
@@ -195,8 +194,12 @@ struct Terminal::Emulator {
   }
   ~Emulator() { vterm_free(vt); }
 
+  // What a glyph's bytes show on a fresh emulator, by the encoding and the
+  // bytes; kept for every terminal of the process.
   std::uint32_t glyph(const std::string& bytes) const {
-    auto it = glyphs.find(bytes);
+    static std::map<std::pair<bool, std::string>, std::uint32_t> glyphs;
+    const auto key = std::make_pair(utf8, bytes);
+    auto it = glyphs.find(key);
     if (it != glyphs.end()) return it->second;
     VTerm* scratch = vterm_new(1, 4);
     vterm_set_utf8(scratch, utf8 ? 1 : 0);
@@ -206,7 +209,7 @@ struct Terminal::Emulator {
     VTermScreenCell cell{};
     vterm_screen_get_cell(s, VTermPos{0, 0}, &cell);
     vterm_free(scratch);
-    return glyphs[bytes] = cell.chars[0];
+    return glyphs[key] = cell.chars[0];
   }
 };
 
@@ -282,11 +285,27 @@ std::string Terminal::mismatch(const ScreenState& picture) const {
   const ScreenState expected = showable(picture);
   const Origin o = PictureOrigin(rows_, cols_);
   const int pictureRows = std::min(expected.rows, rows_ - o.row);
+  // Each distinct cell of the picture drawn once.
+  std::map<std::tuple<std::uint8_t, std::uint8_t, std::uint8_t, bool>, DrawnCell> drawn;
+  const DrawnCell black = BlackCell(depth_);
+  const DrawnCell* last = nullptr;
+  Cell lastCell;
   for (int r = 1; r <= rows_; ++r) {
     for (int c = 1; c <= cols_; ++c) {
       const int pr = r - o.row, pc = c - o.col;
       const bool inside = pr >= 1 && pr <= pictureRows && pc >= 1 && pc <= kColumns;
-      const DrawnCell want = inside ? DrawCell(expected.at(pr, pc), depth_, utf8_, caps_, latin1_) : BlackCell(depth_);
+      const DrawnCell* wanted = &black;
+      if (inside) {
+        const Cell& m = expected.at(pr, pc);
+        if (last == nullptr || !(m == lastCell)) {
+          auto [it, added] = drawn.try_emplace({m.ch, m.fg, m.bg, m.blink});
+          if (added) it->second = DrawCell(m, depth_, utf8_, caps_, latin1_);
+          last = &it->second;
+          lastCell = m;
+        }
+        wanted = last;
+      }
+      const DrawnCell& want = *wanted;
       const std::string why = cellMismatch(r, c, want);
       if (why.empty()) continue;
       // The other form of the cell, where it has one, looks the same.
