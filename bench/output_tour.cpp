@@ -29,7 +29,7 @@ PeerFrame PeerCells(const ScreenState& s, ColourDepth depth, const TerminalCapab
   PeerFrame f;
   f.rows = kRows;
   f.cols = kCols;
-  f.cells.assign(static_cast<std::size_t>(kRows * kCols), BlackCell(depth));
+  f.cells.assign(static_cast<std::size_t>(kRows) * kCols, BlackCell(depth));
   for (DrawnCell& d : f.cells) d.look.fg = MapColour(7, depth, true);
   for (int r = 1; r <= s.rows; ++r) {
     for (int c = 1; c <= kColumns; ++c) {
@@ -41,7 +41,7 @@ PeerFrame PeerCells(const ScreenState& s, ColourDepth depth, const TerminalCapab
         d.look = Look{MapColour(m.fg, depth, true), MapColour(m.bg & 7, depth, false), m.blink};
       }
       if (d.blank) d.look.fg = MapColour(m.fg, depth, true);
-      f.cells[static_cast<std::size_t>((r - 1) * kCols + (c - 1))] = d;
+      f.cells[static_cast<std::size_t>(r - 1) * kCols + static_cast<std::size_t>(c - 1)] = d;
     }
   }
   const int rows = s.rows;

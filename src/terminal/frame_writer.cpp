@@ -190,7 +190,7 @@ struct RowJob {
   RowTools tools;
 
   bool changed(int c) const { return (*changes)[Count(c - 1)] != 0; }
-  void shows(int from, int count, const DrawnCell& d) {
+  void shows(int from, int count, const DrawnCell& d) const {
     if (cells != nullptr) std::fill_n(cells + from - 1, count, d);
   }
   bool erasable(int c) const { return form[c - 1].blank && !form[c - 1].defaultBackground; }
