@@ -67,19 +67,24 @@ struct PaneCell {
   bool blink = false;
 };
 
+// One SGR parameter of the 16 colours, the defaults or blink applied to the pen.
+void ApplyOne(int v, PaneCell& pen) {
+  if (v == 0) pen = PaneCell{}, pen.ch.clear();
+  if (v == 5) pen.blink = true;
+  if (v == 25) pen.blink = false;
+  if (v >= 30 && v <= 37) pen.fg = v - 30;
+  if (v >= 40 && v <= 47) pen.bg = v - 40;
+  if (v >= 90 && v <= 97) pen.fg = v - 90 + 8;
+  if (v >= 100 && v <= 107) pen.bg = v - 100 + 8;
+  if (v == 39) pen.fg = -1;
+  if (v == 49) pen.bg = -1;
+}
+
 // One SGR sequence's parameters applied to the pen.
 void ApplySgr(const std::vector<int>& p, PaneCell& pen) {
   for (std::size_t k = 0; k < p.size(); ++k) {
     const int v = p[k];
-    if (v == 0) pen = PaneCell{}, pen.ch.clear();
-    if (v == 5) pen.blink = true;
-    if (v == 25) pen.blink = false;
-    if (v >= 30 && v <= 37) pen.fg = v - 30;
-    if (v >= 40 && v <= 47) pen.bg = v - 40;
-    if (v >= 90 && v <= 97) pen.fg = v - 90 + 8;
-    if (v >= 100 && v <= 107) pen.bg = v - 100 + 8;
-    if (v == 39) pen.fg = -1;
-    if (v == 49) pen.bg = -1;
+    ApplyOne(v, pen);
     if ((v == 38 || v == 48) && k + 2 < p.size() && p[k + 1] == 5) {
       (v == 38 ? pen.fg : pen.bg) = p[k + 2];
       k += 2;
