@@ -1,11 +1,9 @@
 // The frame writer against a terminal emulator: the input picks a terminal
 // type, a colour depth, a character set and a window, then a picture and a
 // short chain of changes to it (scrolls among them). After every frame
-// libvterm must show exactly that picture and cursor. Most windows are a
-// small corner of the picture (the writer's bytes for a row are the same
-// whatever its length, and a few milliseconds an input keep the fuzzer
-// quick); one in eight is the picture's own size or a little more, centred
-// with odd margins, where the scroll of a margin's rows is reached.
+// libvterm must show exactly that picture and cursor. Most windows show a
+// small corner of the picture (a row's encodings are the same whatever its
+// length, and a few milliseconds an input keep the fuzzer quick).
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -28,9 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ColourDepth depths[] = {ColourDepth::k8, ColourDepth::k16, ColourDepth::k256, ColourDepth::kDirect};
   const ColourDepth depth = depths[pick(4)];
   const int charset = pick(3);
-  const bool whole = pick(8) == 0;
-  const int rows = whole ? kMode12Rows + pick(4) : 4 + pick(8);
-  const int cols = whole ? kColumns + pick(4) : 8 + pick(24);
+  // Mostly a few rows of the picture's left columns; now and then all its
+  // rows (in 32 or 33 the picture stands one row down: a scroll region of
+  // its rows), once in a while the whole picture, centred with odd margins.
+  const int shape = pick(64);
+  const bool tall = shape < 4, whole = shape == 0;
+  const int rows = tall ? kMode12Rows + pick(4) : 3 + pick(6);
+  const int cols = whole ? kColumns + pick(4) : 8 + pick(16);
   check::Terminal t(caps, depth, charset == 0, rows, cols, charset == 1);
   ScreenState s = check::RandomFrame(pick);
   for (int frame = 0; frame < kFrames && in.remaining_bytes() > 0; ++frame) {
