@@ -26,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ColourDepth depths[] = {ColourDepth::k8, ColourDepth::k16, ColourDepth::k256, ColourDepth::kDirect};
   const ColourDepth depth = depths[pick(4)];
   const int charset = pick(3);
+  caps.blockGlyphJoins = pick(2) == 0;  // as on a terminal that draws U+2588 edge to edge
   // Mostly a few rows of the picture's left columns; now and then all its
   // rows (in 32 or 33 the picture stands one row down: a scroll region of
   // its rows), once in a while the whole picture, centred with odd margins.

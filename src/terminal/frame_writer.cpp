@@ -655,14 +655,17 @@ std::string Writer::scroll(ShownFrame& shown, const Scroll& s) const {
     out += "\x1b[" + std::to_string(s.top) + ';' + std::to_string(s.bottom) + 'r';
     shown.cursorRow = 0;  // the margins' move homes the cursor
   }
-  Pen pen{shown.cursorRow, shown.cursorCol, shown.pendingWrap, shown.held};
-  std::string byLineFeed = pen.pendingWrap ? std::string() : Motion(pen, s.bottom, std::max(pen.col, 1), caps_);
+  // Line feeds on the region's last row, or a counted scroll (which leaves
+  // the cursor where it is).
+  const Pen pen{shown.cursorRow, shown.cursorCol, shown.pendingWrap, shown.held};
+  const int col = pen.pendingWrap || pen.col == 0 ? 1 : pen.col;
+  std::string byLineFeed = Motion(pen, s.bottom, col, caps_);
   byLineFeed += std::string(Count(s.by), '\n');
   const std::string byCount = CsiOf(s.by, 'S');
-  if (caps_.indexLineFeed && (!caps_.scrollUp || byLineFeed.size() < byCount.size()) && !pen.pendingWrap) {
+  if (caps_.indexLineFeed && (!caps_.scrollUp || byLineFeed.size() < byCount.size())) {
     out += byLineFeed;
     shown.cursorRow = s.bottom;
-    shown.cursorCol = std::max(pen.col, 1);
+    shown.cursorCol = col;
   } else {
     out += byCount;
   }

@@ -20,12 +20,12 @@ std::string WithParameter(const std::string& cap, int p) {
 
 // The terminals that draw the block elements themselves rather than from a
 // font (kitty, foot, WezTerm, Alacritty, contour, and the VTE, Konsole and
-// other emulators that go by xterm's entries), and the Linux console, whose
-// own font's full block fills the cell.
+// other emulators that go by xterm's entries): U+2588 fills the cell edge
+// to edge there.
 bool BlockGlyphJoins(const std::string& term) {
   const std::string family = term.substr(0, term.find('-'));
-  for (const char* known : {"linux", "xterm", "kitty", "foot", "wezterm", "alacritty", "contour"}) {
-    if (term == known || family == known) return true;
+  for (const char* known : {"xterm", "kitty", "foot", "wezterm", "alacritty", "contour"}) {
+    if (family == known) return true;
   }
   return false;
 }

@@ -41,7 +41,11 @@ TEST(FrameWriter, EmulatorShowsEveryFrameForEveryTerminalDepthAndCharset) {
       for (const int charset : {0, 1, 2}) {
         const bool utf8 = charset == 0, latin1 = charset == 1;
         const Size size = kSizes[pick(4)];
-        Terminal t(caps, d.depth, utf8, size.rows, size.cols, latin1);
+        // Full blocks as glyphs, as on a terminal that draws them edge to
+        // edge, half the time.
+        TerminalCapabilities used = caps;
+        used.blockGlyphJoins = pick(2) == 0;
+        Terminal t(used, d.depth, utf8, size.rows, size.cols, latin1);
         ScreenState s = check::RandomFrame(pick);
         for (int frame = 0; frame < 30; ++frame) {
           if (frame > 0) s = check::Mutate(s, pick);
@@ -173,8 +177,9 @@ TEST(FrameWriter, APictureMovedUpIsScrolledNotRepainted) {
       // The cursor stands on the last row already: two line feeds.
       {"xterm-256color", 30, 80, 2, "\n\n", 20},
       {"xterm-256color", 40, 120, 3, "\x1b[6;35r", 100},
+      // Waiting to wrap on the last row: a carriage return and a line feed.
       // Without bce the row brought in is written out, 80 blanks.
-      {"tmux-256color", 30, 80, 1, "\x1b[S", 110},
+      {"tmux-256color", 30, 80, 1, "\r\n", 110},
       {"linux", 30, 80, 2, "\n\n", 20},
   };
   for (const Case& c : cases) {
@@ -208,16 +213,17 @@ TEST(FrameWriter, ShortBlockRunsBetweenTextAreGlyphsWhereTheyJoin) {
   }
   struct Case {
     const char* term;
-    bool glyphs;
+    bool joins;  // the terminal draws U+2588 edge to edge
   };
-  for (const Case& c : {Case{"xterm-256color", true}, Case{"tmux-256color", false}}) {
+  for (const Case& c : {Case{"xterm-256color", true}, Case{"xterm-kitty", true}, Case{"tmux-256color", false}}) {
     SCOPED_TRACE(c.term);
     TerminalCapabilities caps;
     ASSERT_TRUE(check::CapabilitiesOf(c.term, &caps));
+    ASSERT_EQ(caps.blockGlyphJoins, c.joins);
     Terminal t(caps, ColourDepth::k256, true, 30, 80);
     t.show(Prompt());
     const std::string bytes = t.show(s);
-    EXPECT_EQ(bytes.find("\u2588") != std::string::npos, c.glyphs) << ::testing::PrintToString(bytes);
+    EXPECT_EQ(bytes.find("\u2588") != std::string::npos, c.joins) << ::testing::PrintToString(bytes);
     EXPECT_EQ(t.mismatch(s), "");
     // Written again from nothing, the terminal shows the same picture.
     t.forget();
