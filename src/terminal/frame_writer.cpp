@@ -653,7 +653,10 @@ std::string Writer::scroll(ShownFrame& shown, const Scroll& s) const {
   }
   if (region) {
     out += "\x1b[" + std::to_string(s.top) + ';' + std::to_string(s.bottom) + 'r';
-    shown.cursorRow = 0;  // the margins' move homes the cursor
+    shown.cursorRow = 0;  // setting the margins homes the cursor
+  } else if (!shown.fullMargins) {
+    out += "\x1b[r";  // whatever margins someone else left
+    shown.cursorRow = 0;
   }
   // Line feeds on the region's last row, or a counted scroll (which leaves
   // the cursor where it is).
@@ -673,6 +676,7 @@ std::string Writer::scroll(ShownFrame& shown, const Scroll& s) const {
     out += "\x1b[r";
     shown.cursorRow = 0;
   }
+  shown.fullMargins = true;
   const DrawnCell erased = ErasedCell(shown.held ? &*shown.held : nullptr, caps_.erasesInCurrentBackground);
   const auto rowAt = [&](int r) { return shown.cells.begin() + static_cast<std::ptrdiff_t>(CellIndex(r, 1, shown.cols)); };
   std::copy(rowAt(s.top + s.by), rowAt(s.bottom + 1), rowAt(s.top));
@@ -831,6 +835,7 @@ void ShownFrame::forget(int termRows, int termCols) {
   cursor = Cursor::kUnknown;
   cursorShape = -1;
   cursorNormal = false;
+  fullMargins = false;
 }
 
 Origin PictureOrigin(int termRows, int termCols) {

@@ -32,6 +32,7 @@ struct ShownFrame {
   Cursor cursor = Cursor::kUnknown;
   int cursorShape = -1;  // DECSCUSR value in effect, -1 when not known
   bool cursorNormal = false;  // the entry's whole cnorm was sent since the cursor was last not known
+  bool fullMargins = false;   // the scroll region is known to be the whole screen
   std::vector<DrawnCell> room;  // the writer's room for the wanted cells, reused frame after frame
 
   // Nothing is known any more (a new size, a terminal that was used by

@@ -174,12 +174,14 @@ TEST(FrameWriter, APictureMovedUpIsScrolledNotRepainted) {
     std::size_t most;
   };
   const Case cases[] = {
-      // The cursor stands on the last row already: two line feeds.
-      {"xterm-256color", 30, 80, 2, "\n\n", 20},
+      // The first scroll puts back the whole screen's margins, whatever was
+      // left there; that homes the cursor, and a counted scroll is shorter
+      // than a move to the last row and line feeds.
+      {"xterm-256color", 30, 80, 2, "\x1b[r\x1b[2S", 20},
       {"xterm-256color", 40, 120, 3, "\x1b[6;35r", 100},
-      // Waiting to wrap on the last row: a carriage return and a line feed.
       // Without bce the row brought in is written out, 80 blanks.
-      {"tmux-256color", 30, 80, 1, "\r\n", 110},
+      {"tmux-256color", 30, 80, 1, "\x1b[r\x1b[S", 120},
+      // No indn: line feeds on the last row.
       {"linux", 30, 80, 2, "\n\n", 20},
   };
   for (const Case& c : cases) {

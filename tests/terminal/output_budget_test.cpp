@@ -49,7 +49,7 @@ constexpr Budget kBudgets[] = {
     {"desktop -> Applications", 557, 912},
     {"Applications -> Type", 231, 1224},
     {"Type: Redo from start", 47, 47},
-    {"Type: down to the last row", 195, 306},
+    {"Type: down to the last row", 201, 312},
     {"a line typed at the last row", 3, 3},
     {"Redo from start as it scrolls", 41, 296},
     {"Redo from start, scrolled again", 47, 302},
