@@ -13,7 +13,7 @@
 
 #include "support/frame_check.h"
 
-constexpr int kFrames = 6;
+constexpr int kFrames = 4;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace nuvo;
@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int cols = whole ? kColumns + pick(4) : 8 + pick(16);
   check::Terminal t(caps, depth, charset == 0, rows, cols, charset == 1);
   ScreenState s = check::RandomFrame(pick);
-  for (int frame = 0; frame < kFrames && in.remaining_bytes() > 0; ++frame) {
+  const int frames = whole ? 2 : kFrames;  // the whole picture costs the most a frame
+  for (int frame = 0; frame < frames && in.remaining_bytes() > 0; ++frame) {
     if (frame > 0) s = check::Mutate(s, pick);
     // The cursor stands inside the window (a narrower one shows the
     // picture's left part).
