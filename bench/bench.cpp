@@ -7,12 +7,12 @@
 //   NUVO_BENCH_DEBUG=1          where the emulators' screens differ, if they do
 //   NUVO_BENCH_BYTES='name'     the frame writer's bytes for that screen change
 #include <sys/resource.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <chrono>
+#include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -46,10 +46,10 @@ struct Figure {
   std::string note;  // how the bound reads
 };
 
-std::vector<Figure> figures;
+std::vector<Figure> g_figures;
 
 void Report(std::string name, double value, std::string unit, double bound, std::string note) {
-  figures.push_back({std::move(name), value, std::move(unit), bound, std::move(note)});
+  g_figures.push_back({std::move(name), value, std::move(unit), bound, std::move(note)});
 }
 
 // --- output size -------------------------------------------------------------
@@ -91,6 +91,11 @@ void MeasureOutput(const std::string& term) {
   double worst = 0;
   std::string worstName;
   bool equal = true;
+  // A change of more than a few bytes must cost less than the best peer's;
+  // a cursor move of a few bytes can only tie.
+  constexpr std::size_t kFewBytes = 16;
+  int notBelow = 0;
+  std::string notBelowName;
   for (const auto& t : rows) {
     const double ratio = t.best() > 0 ? static_cast<double>(t.nuvo) / static_cast<double>(t.best()) : 0;
     std::printf("  %-34s %7zu %9zu %9zu %8zu %7.2f%s\n", t.name.c_str(), t.nuvo, t.cursesGlyph, t.cursesBlank,
@@ -99,12 +104,16 @@ void MeasureOutput(const std::string& term) {
     best += t.best();
     equal = equal && t.equal;
     if (ratio >= worst) worst = ratio, worstName = t.name;
+    if (t.best() > kFewBytes && t.nuvo >= t.best()) ++notBelow, notBelowName = t.name;
   }
-  std::printf("  %-34s %7zu %19s %8s %7.2f\n\n", "whole tour", nuvo, ("best " + std::to_string(best)).c_str(), "",
-              static_cast<double>(nuvo) / static_cast<double>(best));
-  Report("bytes " + term + ": Nuvo / best ncurses, tour", static_cast<double>(nuvo) / static_cast<double>(best), "",
-         0.8, std::to_string(nuvo) + " B against " + std::to_string(best) + " B");
-  Report("bytes " + term + ": worst transition", worst, "", 0.999, "below 1.0 on every change: " + worstName);
+  const double tour = static_cast<double>(nuvo) / static_cast<double>(best);
+  std::printf("  %-34s %7zu %19s %8s %7.2f\n\n", "whole tour", nuvo, ("best " + std::to_string(best)).c_str(), "", tour);
+  const double tourGoal = term == "xterm-256color" ? 0.45 : 0.6;
+  Report("bytes " + term + ": Nuvo / best ncurses, tour", tour, "", tourGoal,
+         std::to_string(nuvo) + " B against " + std::to_string(best) + " B");
+  Report("bytes " + term + ": worst transition", worst, "", 1.0, "never above the best peer: " + worstName);
+  Report("bytes " + term + ": changes not below", notBelow, "", 0,
+         "below the peer wherever it sends more than 16 B" + (notBelow > 0 ? ": " + notBelowName : std::string()));
   Report("bytes " + term + ": screens equal", equal ? 0 : 1, "", 0, "Nuvo's and ncurses' emulators alike");
   for (const auto& t : rows) {
     if (t.name == "key echo at the prompt") {
@@ -150,12 +159,12 @@ void MeasureTerminal() {
   options.term = "xterm-256color";
   std::string error;
   const auto started = SteadyClock::now();
-  auto started_p = PtyProcess::Spawn(options, &error);
-  if (!started_p) {
+  auto startedProcess = PtyProcess::Spawn(options, &error);
+  if (!startedProcess) {
     std::fprintf(stderr, "bench: cannot start nuvo: %s\n", error.c_str());
     return;
   }
-  PtyProcess& p = *started_p;
+  PtyProcess& p = *startedProcess;
   p.waitForText(12, 35, "Press any key!");
   const double startup = std::chrono::duration<double, std::milli>(SteadyClock::now() - started).count();
   Report("start-up to the splash", startup, "ms", 100, "a tenth of a second");
@@ -348,8 +357,8 @@ void MeasureClockLoop() {
          (std::floor(seconds) + 4) / seconds, "a frame only when a cell changed");
 }
 
-const char* stackTop = nullptr;
-std::size_t deepestStack = 0;
+const char* g_stackTop = nullptr;
+std::size_t g_deepestStack = 0;
 
 void MeasureDeepChain() {
   // "i" then "l" (Options, Reload) adds two activations each time.
@@ -362,19 +371,19 @@ void MeasureDeepChain() {
   int depth = 0;
   backend.check([&](const nuvo::ScreenState&) {
     char here = 0;
-    deepestStack = static_cast<std::size_t>(stackTop - &here);
+    g_deepestStack = static_cast<std::size_t>(g_stackTop - &here);
     depth = nuvo::ActivationDepth(console);
   });
   backend.type("q\r");
   char top = 0;
-  stackTop = &top;
+  g_stackTop = &top;
   const auto start = SteadyClock::now();
   const int status = nuvo::RunWithReports(console, [&] { nuvo::TopLevelSequence(console); });
   const double ms = std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
   Report("chain of " + std::to_string(depth) + " activations: time", ms, "ms", 1000,
          status == 0 ? "a second; ended normally" : "did not end normally");
-  Report("chain of " + std::to_string(depth) + " activations: stack", static_cast<double>(deepestStack) / 1024.0,
-         "KiB", 8 * 1024 / 2, "half the usual 8 MiB stack");
+  Report("chain of " + std::to_string(depth) + " activations: stack", static_cast<double>(g_deepestStack) / 1024.0,
+         "KiB", 8.0 * 1024 / 2, "half the usual 8 MiB stack");
 }
 
 }  // namespace
@@ -388,7 +397,7 @@ int main() {
   if (std::getenv("NUVO_BENCH_OUTPUT_ONLY") == nullptr) MeasureDeepChain();
   std::printf("%-44s %12s %12s %7s  %s\n", "figure", "measured", "goal", "ratio", "goal means");
   bool allMet = true;
-  for (const Figure& f : figures) {
+  for (const Figure& f : g_figures) {
     const double ratio = f.bound > 0 ? f.value / f.bound : 0;
     allMet = allMet && ratio <= 1.0;
     std::printf("%-44s %9.2f %-3s %9.2f %-3s %6.2f%s  %s\n", f.name.c_str(), f.value, f.unit.c_str(), f.bound,

@@ -120,7 +120,7 @@ std::string CursesPeer::show(const PeerFrame& f) {
   set_term(static_cast<SCREEN*>(screen_));
   for (int r = 0; r < f.rows; ++r) {
     for (int c = 0; c < f.cols; ++c) {
-      const DrawnCell& d = f.cells[static_cast<std::size_t>(r * f.cols + c)];
+      const DrawnCell& d = f.cells[static_cast<std::size_t>(r) * static_cast<std::size_t>(f.cols) + static_cast<std::size_t>(c)];
       const short pair = pairFor(IndexOf(d.look.fg), IndexOf(d.look.bg));
       attr_t attrs = A_NORMAL;
       if (d.look.blink) attrs |= A_BLINK;

@@ -9,13 +9,10 @@
 #include <functional>
 #include <utility>
 
-#include "headless/headless_backend.h"
-#include "console/reports.h"
 #include "terminal/frame_writer.h"
 #include "terminal/palette.h"
-#include "console/text_console.h"
 #include "curses_peer.h"
-#include "desktop/desktop.h"
+#include "support/output_tour.h"
 
 namespace nuvo::bench {
 namespace {
@@ -23,56 +20,6 @@ namespace {
 constexpr int kRows = 30;
 constexpr int kCols = 80;
 constexpr std::uint8_t kBlock = 219;
-
-using Frames = std::vector<std::pair<std::string, ScreenState>>;
-
-// The tour's pictures, each as the program shows it when it waits next.
-Frames RecordTour() {
-  Frames frames;
-  HeadlessBackend backend;
-  backend.setClock(WallClock{2024, 5, 9, 13, 45, 7, 0});
-  auto shot = [&](std::string name) {
-    backend.check([&frames, name](const ScreenState& s) { frames.emplace_back(name, s); });
-  };
-  auto step = [&](std::string name, std::string_view keys) {
-    backend.type(keys);
-    shot(std::move(name));
-  };
-  shot("start -> splash");
-  step("splash -> desktop", "a");
-  step("desktop -> Applications", "\r");
-  step("Applications -> Clock", "c\r");
-  backend.advanceMs(1000);
-  shot("Clock, its first second");
-  backend.advanceMs(1000);
-  shot("Clock, a later second");
-  backend.press(Key::Char(1));
-  shot("Clock -> prompt (Ctrl+A)");
-  step("Clock -> desktop", "b\r");
-  step("desktop -> File menu", "f\r");
-  step("File menu -> Find", "f\r");
-  step("Find -> outcome", "notes.txt\r");
-  backend.advanceMs(2100);
-  shot("outcome -> desktop");
-  step("key echo at the prompt", "x");
-  backend.press(Key::Char(8));
-  shot("Backspace at the prompt");
-  step("desktop -> Games", "g\r");
-  step("Games -> Solitaire", "o\r");
-  step("Solitaire -> its menu", "l\r");
-  step("menu -> Solitaire dealt", "d\r");
-  step("dealt -> menu", "l\r");
-  step("menu -> desktop", "e\r");
-  step("desktop -> Help menu", "p\r");
-  step("Help menu -> About", "b\r");
-  step("About -> desktop", "b\r");
-  step("desktop -> File menu", "f\r");
-  step("File menu -> exit confirmation", "x\r");
-  backend.type("y\r");
-  TextConsole console(backend);
-  RunWithReports(console, [&] { TopLevelSequence(console); });
-  return frames;
-}
 
 // What the terminal is to show for a picture: the picture's cells at the
 // top-left corner, black below it. `glyphBlock`: the full block as U+2588 in
@@ -82,7 +29,7 @@ PeerFrame PeerCells(const ScreenState& s, ColourDepth depth, const TerminalCapab
   PeerFrame f;
   f.rows = kRows;
   f.cols = kCols;
-  f.cells.assign(static_cast<std::size_t>(kRows * kCols), BlackCell(depth));
+  f.cells.assign(static_cast<std::size_t>(kRows) * kCols, BlackCell(depth));
   for (DrawnCell& d : f.cells) d.look.fg = MapColour(7, depth, true);
   for (int r = 1; r <= s.rows; ++r) {
     for (int c = 1; c <= kColumns; ++c) {
@@ -94,7 +41,7 @@ PeerFrame PeerCells(const ScreenState& s, ColourDepth depth, const TerminalCapab
         d.look = Look{MapColour(m.fg, depth, true), MapColour(m.bg & 7, depth, false), m.blink};
       }
       if (d.blank) d.look.fg = MapColour(m.fg, depth, true);
-      f.cells[static_cast<std::size_t>((r - 1) * kCols + (c - 1))] = d;
+      f.cells[static_cast<std::size_t>(r - 1) * kCols + static_cast<std::size_t>(c - 1)] = d;
     }
   }
   const int rows = s.rows;
@@ -164,6 +111,8 @@ class Screen {
     if (cell.attrs.reverse) std::swap(fg, bg);
     if (ch == 0x2588) ch = ' ', bg = fg;
     if (ch == ' ') fg = 0;
+    // The medium shade in either colour order is the same picture.
+    if (ch == 0x2592 && fg > bg) std::swap(fg, bg);
     return Seen{ch, fg, bg};
   }
   std::pair<int, int> cursor() const {
@@ -191,7 +140,7 @@ std::vector<Transition> MeasureOutput(const std::string& term, const RealEnds& r
   if (!known) return {};
   if (caps.clearScreen.empty()) caps.clearScreen = "\x1b[H\x1b[2J";
   const ColourDepth depth = DepthFor(term, caps.colours, caps.rgb, false);
-  const Frames frames = RecordTour();
+  const tour::Frames frames = tour::RecordTour();
 
   CursesPeer glyphPeer, blankPeer;
   if (!glyphPeer.start(term, kRows, kCols, error) || !blankPeer.start(term, kRows, kCols, error)) return {};

@@ -1,14 +1,19 @@
 // The frame writer against a terminal emulator: the input picks a terminal
-// type, a colour depth, a character set and a window size, then a picture
-// and a chain of changes to it. After every frame libvterm must show exactly
-// that picture and cursor.
+// type, a colour depth, a character set and a window, then a picture and a
+// short chain of changes to it (scrolls among them). After every frame
+// libvterm must show exactly that picture and cursor. Most windows show a
+// small corner of the picture (a row's encodings are the same whatever its
+// length, and a few milliseconds an input keep the fuzzer quick).
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "support/frame_check.h"
+
+constexpr int kFrames = 4;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace nuvo;
@@ -21,12 +26,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ColourDepth depths[] = {ColourDepth::k8, ColourDepth::k16, ColourDepth::k256, ColourDepth::kDirect};
   const ColourDepth depth = depths[pick(4)];
   const int charset = pick(3);
-  const int rows = 30 + pick(12);
-  const int cols = 80 + pick(41);
+  caps.blockGlyphJoins = pick(2) == 0;  // as on a terminal that draws U+2588 edge to edge
+  // Mostly a few rows of the picture's left columns; now and then all its
+  // rows (in 32 or 33 the picture stands one row down: a scroll region of
+  // its rows), once in a while the whole picture, centred with odd margins.
+  const int shape = pick(64);
+  const bool tall = shape < 4, whole = shape == 0;
+  const int rows = tall ? kMode12Rows + pick(4) : 3 + pick(6);
+  const int cols = whole ? kColumns + pick(4) : 8 + pick(16);
   check::Terminal t(caps, depth, charset == 0, rows, cols, charset == 1);
   ScreenState s = check::RandomFrame(pick);
-  for (int frame = 0; frame < 16 && in.remaining_bytes() > 0; ++frame) {
+  const int frames = whole ? 2 : kFrames;  // the whole picture costs the most a frame
+  for (int frame = 0; frame < frames && in.remaining_bytes() > 0; ++frame) {
     if (frame > 0) s = check::Mutate(s, pick);
+    // The cursor stands inside the window (a narrower one shows the
+    // picture's left part).
+    s.cursorCol = std::min(s.cursorCol, cols);
     if (pick(16) == 0) t.forget();
     t.show(s);
     const std::string why = t.mismatch(s);

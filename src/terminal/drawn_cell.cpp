@@ -1,9 +1,20 @@
 #include "terminal/drawn_cell.h"
 
+#include <utility>
+
 #include "terminal/glyphs.h"
 
 namespace nuvo {
 namespace {
+
+constexpr std::uint8_t kMediumShade = 177;
+constexpr const char* kFullBlockUtf8 = "\u2588";
+
+// True where the colour can stand as a background at this depth as it does
+// as a foreground.
+bool EitherWay(const TermColour& c, ColourDepth depth) {
+  return !c.bold && (c.rgb || c.index < 8 || (depth != ColourDepth::k8 && depth != ColourDepth::k16Foreground));
+}
 
 DrawnCell Blank(const TermColour& background) {
   DrawnCell d;
@@ -26,8 +37,39 @@ DrawnCell DrawCell(const Cell& cell, ColourDepth depth, bool utf8, const Termina
   DrawnCell d;
   d.known = true;
   d.acs = g.acs;
+  d.evenShade = g.acs ? g.text[0] == caps.acsShade : (utf8 && cell.ch == kMediumShade);
   d.text = g.text;
   d.look = look;
+  return d;
+}
+
+bool ShowsSame(const DrawnCell& shown, const DrawnCell& wanted) {
+  if (!shown.known || !wanted.known) return false;
+  if (shown.joinedBlock == wanted.joinedBlock && shown.look == wanted.look && shown == wanted) return true;
+  if (shown.joinedBlock) {
+    return wanted.blank && !wanted.defaultBackground && !shown.look.blink && shown.look.fg == wanted.look.bg;
+  }
+  return shown.evenShade && wanted.evenShade && shown.acs == wanted.acs && shown.text == wanted.text &&
+         !shown.look.blink && !wanted.look.blink && shown.look.fg == wanted.look.bg && shown.look.bg == wanted.look.fg;
+}
+
+std::optional<DrawnCell> OtherForm(const DrawnCell& wanted, ColourDepth depth, bool blockJoins) {
+  if (!wanted.known) return std::nullopt;
+  if (wanted.blank) {
+    if (!blockJoins || wanted.defaultBackground) return std::nullopt;
+    DrawnCell d;
+    d.known = true;
+    d.joinedBlock = true;
+    d.text = kFullBlockUtf8;
+    d.look.fg = wanted.look.bg;
+    d.look.bg = MapColour(0, depth, false);
+    return d;
+  }
+  if (!wanted.evenShade || wanted.look.blink || !EitherWay(wanted.look.fg, depth) || !EitherWay(wanted.look.bg, depth)) {
+    return std::nullopt;
+  }
+  DrawnCell d = wanted;
+  std::swap(d.look.fg, d.look.bg);
   return d;
 }
 

@@ -3,6 +3,7 @@
 // becomes a glyph and a look.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "console/screen_state.h"
@@ -20,10 +21,27 @@ struct DrawnCell {
   // erase on a terminal that does not erase in the current colour).
   bool defaultBackground = false;
   bool acs = false;  // `text` is a character of the alternate character set
+  // U+2588 in its foreground colour, standing for a blank of that colour on a
+  // terminal that draws it edge to edge: its background is not seen.
+  bool joinedBlock = false;
+  // A checkerboard (the medium shade): its two colours swapped draw the same
+  // picture.
+  bool evenShade = false;
   std::string text;  // what is written: UTF-8 or one byte
   Look look;
   friend bool operator==(const DrawnCell&, const DrawnCell&) = default;
 };
+
+// True when a terminal cell showing `shown` looks as `wanted` asks: the same
+// cell, a joined block of a blank's colour, or a shade with its colours
+// swapped.
+bool ShowsSame(const DrawnCell& shown, const DrawnCell& wanted);
+
+// The other way to draw `wanted` that looks the same, if there is one: a
+// blank as a joined block (where `blockJoins`), a checkerboard with its
+// colours swapped (where both can be either colour at `depth`). A joined
+// block's background is left to the writer.
+std::optional<DrawnCell> OtherForm(const DrawnCell& wanted, ColourDepth depth, bool blockJoins);
 
 // How the terminal is to show a console cell (latin1: not UTF-8 but ISO 8859-1).
 DrawnCell DrawCell(const Cell& cell, ColourDepth depth, bool utf8, const TerminalCapabilities& caps,

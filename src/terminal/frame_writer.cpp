@@ -1,6 +1,10 @@
 #include "terminal/frame_writer.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string_view>
 
 namespace nuvo {
 namespace {
@@ -8,12 +12,26 @@ namespace {
 constexpr int kDecscusrBlock = 2;
 constexpr int kDecscusrUnderline = 4;
 constexpr int kMostRepeatedSteps = 4;  // LFs or BSs in a row before a counted move wins anyway
+constexpr int kMostFormTrials = 12;    // runs of a row tried in their other form
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+constexpr std::string_view kFrameBegin = "\x1b[?2026h";
+constexpr std::string_view kFrameEnd = "\x1b[?2026l";
+
+std::size_t Count(int n) { return static_cast<std::size_t>(n); }
+
+std::size_t CellIndex(int row, int col, int cols) { return Count(row - 1) * Count(cols) + Count(col - 1); }
 
 // ESC [ n <final>, with n left out where it is the default of 1.
 void Csi(std::string& out, int n, char final) {
   out += "\x1b[";
   if (n != 1) out += std::to_string(n);
   out += final;
+}
+
+std::string CsiOf(int n, char final) {
+  std::string s;
+  Csi(s, n, final);
+  return s;
 }
 
 // Where the cursor is and what the terminal holds while one row is written.
@@ -24,55 +42,125 @@ struct Pen {
   std::optional<Look> held;
 };
 
-// The cheapest bytes that take the cursor from `pen` to row, col.
-std::string Motion(const Pen& pen, int row, int col, const TerminalCapabilities& caps) {
-  std::string best = "\x1b[";
-  if (row != 1 || col != 1) best += std::to_string(row);
-  if (col != 1) {
-    best += ';';
-    best += std::to_string(col);
+std::size_t Digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+// One part of a move: nothing, a few repeated bytes (LF, BS, CR), or
+// ESC [ n <final> (n left out where it is 1).
+struct Step {
+  char byte = 0;  // the repeated byte, or the final of a CSI; 0: nothing
+  bool csi = false;
+  int n = 0;
+  std::size_t size() const {
+    if (byte == 0) return 0;
+    if (!csi) return Count(n);
+    return 3 + (n != 1 ? Digits(n) : 0);
   }
-  best += 'H';
-  if (pen.row == 0) return best;
-  if (pen.row == row && pen.col == col && !pen.pendingWrap) return {};
+  void appendTo(std::string& out) const {
+    if (byte == 0) return;
+    if (csi) {
+      Csi(out, n, byte);
+    } else {
+      out.append(Count(n), byte);
+    }
+  }
+};
+
+// The few ways of one part of a move; the empty way where there is no move.
+struct Ways {
+  std::array<Step, 4> way;
+  int count = 0;
+  void add(Step s) { way[Count(count++)] = s; }
+};
+
+Ways Vertical(int from, int to, const TerminalCapabilities& caps) {
+  Ways w;
+  const int k = to - from;
+  if (k == 0) {
+    w.add({});
+    return w;
+  }
+  if (k > 0 && k <= kMostRepeatedSteps && caps.lineFeed) w.add({'\n', false, k});
+  if (k > 0 && caps.cursorDown) w.add({'B', true, k});
+  if (k < 0 && caps.cursorUp) w.add({'A', true, -k});
+  if (caps.rowAbsolute) w.add({'d', true, to});
+  return w;
+}
+
+Ways Horizontal(int from, int to, const TerminalCapabilities& caps) {
+  Ways w;
+  const int k = to - from;
+  if (k == 0) {
+    w.add({});
+    return w;
+  }
+  if (to == 1 && caps.carriageReturn) w.add({'\r', false, 1});
+  if (k > 0 && caps.cursorForward) w.add({'C', true, k});
+  if (k < 0 && -k <= kMostRepeatedSteps && caps.backspace) w.add({'\b', false, -k});
+  if (k < 0 && caps.cursorBack) w.add({'D', true, -k});
+  if (caps.columnAbsolute) w.add({'G', true, to});
+  return w;
+}
+
+std::size_t AbsoluteMoveSize(int row, int col) {
+  if (row == 1 && col == 1) return 3;
+  return 3 + Digits(row) + (col != 1 ? 1 + Digits(col) : 0);
+}
+
+std::string AbsoluteMove(int row, int col) {
+  std::string s = "\x1b[";
+  if (row != 1 || col != 1) s += std::to_string(row);
+  if (col != 1) {
+    s += ';';
+    s += std::to_string(col);
+  }
+  s += 'H';
+  return s;
+}
+
+// The cheapest way to take the cursor from `pen` to row, col.
+struct Move {
+  std::size_t size = 0;
+  bool absolute = false;
+  bool carriageReturn = false;  // first, out of a pending wrap
+  Step down;
+  Step across;
+};
+
+Move PlanMove(const Pen& pen, int row, int col, const TerminalCapabilities& caps) {
+  Move best;
+  if (pen.row == row && pen.col == col && !pen.pendingWrap) return best;
+  best.absolute = true;
+  best.size = AbsoluteMoveSize(row, col);
   // Waiting to wrap on the last column, only a carriage return (or an
   // absolute move) says for sure where the cursor goes next.
-  std::string start;
-  int fromCol = pen.col;
-  if (pen.pendingWrap) {
-    if (!caps.carriageReturn) return best;
-    start = "\r";
-    fromCol = 1;
-  }
-  std::string vertical[4];
-  int verticals = 0;
-  if (row == pen.row) {
-    vertical[verticals++] = "";
-  } else {
-    const int k = row - pen.row;
-    if (k > 0 && k <= kMostRepeatedSteps && caps.lineFeed) vertical[verticals++] = std::string(static_cast<std::size_t>(k), '\n');
-    if (k > 0 && caps.cursorDown) Csi(vertical[verticals++], k, 'B');
-    if (k < 0 && caps.cursorUp) Csi(vertical[verticals++], -k, 'A');
-    if (caps.rowAbsolute) Csi(vertical[verticals++], row, 'd');
-  }
-  std::string horizontal[4];
-  int horizontals = 0;
-  if (col == fromCol) {
-    horizontal[horizontals++] = "";
-  } else {
-    if (col == 1 && caps.carriageReturn) horizontal[horizontals++] = "\r";
-    const int k = col - fromCol;
-    if (k > 0 && caps.cursorForward) Csi(horizontal[horizontals++], k, 'C');
-    if (k < 0 && -k <= kMostRepeatedSteps && caps.backspace) horizontal[horizontals++] = std::string(static_cast<std::size_t>(-k), '\b');
-    if (k < 0 && caps.cursorBack) Csi(horizontal[horizontals++], -k, 'D');
-    if (caps.columnAbsolute) Csi(horizontal[horizontals++], col, 'G');
-  }
-  for (int v = 0; v < verticals; ++v) {
-    for (int h = 0; h < horizontals; ++h) {
-      if (start.size() + vertical[v].size() + horizontal[h].size() < best.size()) best = start + vertical[v] + horizontal[h];
+  if (pen.row == 0 || (pen.pendingWrap && !caps.carriageReturn)) return best;
+  const std::size_t start = pen.pendingWrap ? 1 : 0;
+  const Ways vertical = Vertical(pen.row, row, caps);
+  const Ways horizontal = Horizontal(pen.pendingWrap ? 1 : pen.col, col, caps);
+  for (int v = 0; v < vertical.count; ++v) {
+    for (int h = 0; h < horizontal.count; ++h) {
+      const Step& down = vertical.way[Count(v)];
+      const Step& across = horizontal.way[Count(h)];
+      const std::size_t size = start + down.size() + across.size();
+      if (size < best.size) best = Move{size, false, pen.pendingWrap, down, across};
     }
   }
   return best;
+}
+
+// The cheapest bytes that take the cursor from `pen` to row, col.
+std::string Motion(const Pen& pen, int row, int col, const TerminalCapabilities& caps) {
+  const Move m = PlanMove(pen, row, col, caps);
+  if (m.absolute) return AbsoluteMove(row, col);
+  std::string out;
+  if (m.carriageReturn) out += '\r';
+  m.down.appendTo(out);
+  m.across.appendTo(out);
+  return out;
+}
+
+std::size_t MotionSize(const Pen& pen, int row, int col, const TerminalCapabilities& caps) {
+  return PlanMove(pen, row, col, caps).size;
 }
 
 // Which of the shorter encodings a row may use; every row is tried with
@@ -83,6 +171,89 @@ struct RowTools {
   bool repeat = false;
 };
 
+// One row being written: what it is to show, in the forms chosen for it,
+// and what the terminal shows there meanwhile.
+struct RowJob {
+  int row = 0;
+  const DrawnCell* form = nullptr;  // how each is to be written
+  const int* runStart = nullptr;    // the first column of the run of equal forms each cell is in
+  const int* runEnd = nullptr;      // and its last
+  // Whether each cell is to change: as the row was before it is written,
+  // which is what every cell not yet written still shows.
+  const std::vector<char>* changes = nullptr;
+  int width = 0;
+  // What the terminal shows, from column 1; none while only the bytes are
+  // counted.
+  DrawnCell* cells = nullptr;
+  Pen pen;
+  std::string out;
+  RowTools tools;
+
+  bool changed(int c) const { return (*changes)[Count(c - 1)] != 0; }
+  void shows(int from, int count, const DrawnCell& d) const {
+    if (cells != nullptr) std::fill_n(cells + from - 1, count, d);
+  }
+  bool erasable(int c) const { return form[c - 1].blank && !form[c - 1].defaultBackground; }
+  int nextChanged(int from, int limit) const {
+    for (int c = from; c <= limit; ++c) {
+      if (changed(c)) return c;
+    }
+    return 0;
+  }
+};
+
+// How a row is to be written: each cell's form, and the runs of equal ones.
+struct RowForm {
+  std::vector<DrawnCell> cells;
+  std::vector<int> runStart, runEnd;
+
+  RowForm(const DrawnCell* want, int w) : cells(want, want + w) { findRuns(); }
+  void findRuns() {
+    const int w = static_cast<int>(cells.size());
+    runStart.resize(Count(w));
+    runEnd.resize(Count(w));
+    for (int c = 1; c <= w; ++c) {
+      const bool joins = c > 1 && cells[Count(c - 1)] == cells[Count(c - 2)];
+      runStart[Count(c - 1)] = joins ? runStart[Count(c - 2)] : c;
+    }
+    for (int c = w; c >= 1; --c) {
+      const bool joins = c < w && cells[Count(c - 1)] == cells[Count(c)];
+      runEnd[Count(c - 1)] = joins ? runEnd[Count(c)] : c;
+    }
+  }
+};
+
+// A number for what a cell shows, alike for cells that ShowsSame takes as
+// alike: a joined block as the blank of its colour, a checkerboard whatever
+// the order of its colours.
+std::uint64_t ColourKey(const TermColour& c) {
+  return (c.rgb ? 1U << 30 : 0U) ^ static_cast<std::uint64_t>(c.index) ^ (static_cast<std::uint64_t>(c.value) << 8) ^
+         (c.bold ? 1U << 31 : 0U);
+}
+
+std::uint64_t CellKey(const DrawnCell& d) {
+  if (!d.known) return 0;
+  if (d.blank || d.joinedBlock) {
+    return 0x9E3779B97F4A7C15ULL ^ ColourKey(d.joinedBlock ? d.look.fg : d.look.bg) ^ (d.defaultBackground ? 7U : 3U);
+  }
+  std::uint64_t k = std::hash<std::string>{}(d.text) ^ (d.acs ? 5U : 0U) ^ (d.look.blink ? 11U : 0U);
+  const std::uint64_t fg = ColourKey(d.look.fg), bg = ColourKey(d.look.bg);
+  return k ^ (d.evenShade ? (fg + bg) * 31 : fg * 131 + bg * 7);
+}
+
+std::uint64_t RowKey(const std::vector<DrawnCell>& cells, std::size_t from, int cols) {
+  std::uint64_t k = 1469598103934665603ULL;
+  for (std::size_t i = from; i < from + Count(cols); ++i) k = (k ^ CellKey(cells[i])) * 1099511628211ULL;
+  return k;
+}
+
+// A scroll of the rows top to bottom (terminal rows, from 1) up by `by`.
+struct Scroll {
+  int top = 0;
+  int bottom = 0;
+  int by = 0;
+};
+
 class Writer {
  public:
   Writer(const FrameSetup& setup, std::vector<DrawnCell>& want) : setup_(setup), caps_(setup.caps), want_(want) {}
@@ -91,18 +262,41 @@ class Writer {
 
  private:
   void wanted(const ShownFrame& shown, const ScreenState& next);
-  std::string body(ShownFrame& shown) const;
-  std::string clearTo(ShownFrame& shown, const DrawnCell* background) const;
-  std::string row(const ShownFrame& shown, int r, Pen& pen, std::vector<DrawnCell>& cells, RowTools tools) const;
-  // Writes one cell where the pen stands.
-  void put(std::string& out, Pen& pen, int cols, const DrawnCell& cell) const;
+  const DrawnCell* commonestBackground() const;
+  std::string cellsOf(ShownFrame& shown, bool* cleared) const;
+  std::string body(ShownFrame& shown, const std::vector<char>* rowsChanged = nullptr) const;
+  void compare(const ShownFrame& shown);
+  std::string bestRow(ShownFrame& shown, int r, Pen& pen) const;
+  RowJob tryRow(const ShownFrame& shown, int r, const Pen& pen, const RowForm& form, const std::vector<char>& changes,
+                RowTools tools) const;
+  void row(RowJob& job) const;
+  int tailStart(const RowJob& job, int first, int last) const;
+  void gap(RowJob& job, int& c, int limit) const;
+  void writeRun(RowJob& job, int& c, int limit, int tail) const;
+  bool eraseRun(RowJob& job, int c, int k, int afterCol) const;
+  bool repeatRun(RowJob& job, int c, int k, const DrawnCell& cell) const;
+  void moveTo(RowJob& job, int c) const;
+  DrawnCell put(std::string& out, Pen& pen, int cols, const DrawnCell& cell) const;
   std::string sgrFor(Pen& pen, const DrawnCell& cell) const;
+  std::string clearTo(ShownFrame& shown, const DrawnCell* background) const;
+  std::optional<Scroll> findScroll(const ShownFrame& shown) const;
+  std::string scroll(ShownFrame& shown, const Scroll& s) const;
+  bool rowShows(const ShownFrame& shown, int shownRow, int wantRow) const;
+  bool rowDiffers(const ShownFrame& shown, int r) const { return !rowShows(shown, r, r); }
+  std::string showCursor(const ShownFrame& shown) const;
   void cursor(std::string& out, ShownFrame& shown, const ScreenState& next) const;
+  bool typing(int cursorRowBefore, const ScreenState& next, bool cleared) const;
 
   const FrameSetup& setup_;
   const TerminalCapabilities& caps_;
   std::vector<DrawnCell>& want_;  // what every terminal cell is to show
-  std::vector<bool> rowChanged_;  // rows (from 1) where the terminal differs from want_
+  std::vector<RowTools> toolSets_;
+  // How the terminal compares with want_ before the frame.
+  std::size_t known_ = 0;   // cells known
+  std::size_t differ_ = 0;  // cells to change
+  std::vector<char> rowChanged_;  // rows (from 1) with a cell to change
+  int firstChangedRow_ = 0;
+  int lastChangedRow_ = 0;
 };
 
 void Writer::wanted(const ShownFrame& shown, const ScreenState& next) {
@@ -123,8 +317,7 @@ void Writer::wanted(const ShownFrame& shown, const ScreenState& next) {
           distinct.emplace_back(cell, DrawCell(cell, setup_.depth, setup_.utf8, caps_, setup_.latin1));
         }
       }
-      const std::size_t i = static_cast<std::size_t>((r + setup_.originRow - 1) * shown.cols + (c + setup_.originCol - 1));
-      want_[i] = distinct[last].second;
+      want_[CellIndex(r + setup_.originRow, c + setup_.originCol, shown.cols)] = distinct[last].second;
     }
   }
 }
@@ -136,11 +329,15 @@ std::string Writer::sgrFor(Pen& pen, const DrawnCell& cell) const {
     look.fg = pen.held->fg;
     look.blink = pen.held->blink;
   }
+  // Nor is a joined block's background seen.
+  if (cell.joinedBlock && pen.held) look.bg = pen.held->bg;
   return SgrChange(pen.held, look, !cell.blank);
 }
 
-void Writer::put(std::string& out, Pen& pen, int cols, const DrawnCell& cell) const {
+DrawnCell Writer::put(std::string& out, Pen& pen, int cols, const DrawnCell& cell) const {
   out += sgrFor(pen, cell);
+  DrawnCell shows = cell;
+  if (cell.joinedBlock) shows.look.bg = pen.held->bg;
   if (cell.acs) {
     out += caps_.enterAcs;
     out += cell.text;
@@ -153,153 +350,212 @@ void Writer::put(std::string& out, Pen& pen, int cols, const DrawnCell& cell) co
   } else {
     pen.pendingWrap = true;
   }
+  return shows;
 }
 
-std::string Writer::row(const ShownFrame& shown, int r, Pen& pen, std::vector<DrawnCell>& cells, RowTools tools) const {
-  const int w = shown.cols;
-  const DrawnCell* want = &want_[static_cast<std::size_t>((r - 1) * w)];
-  auto changed = [&](int c) { return !(cells[static_cast<std::size_t>(c - 1)] == want[c - 1]); };
-  auto same = [&](int a, int b) { return want[a - 1] == want[b - 1]; };
-  auto erasable = [&](int c) { return want[c - 1].blank && !want[c - 1].defaultBackground; };
-  std::string out;
-  int first = 0, last = 0;
-  for (int c = 1; c <= w; ++c) {
-    if (!changed(c)) continue;
-    if (first == 0) first = c;
-    last = c;
-  }
-  if (first == 0) return out;
+void Writer::moveTo(RowJob& job, int c) const {
+  job.out += Motion(job.pen, job.row, c, caps_);
+  job.pen.row = job.row;
+  job.pen.col = c;
+  job.pen.pendingWrap = false;
+}
 
-  // The end of the row as one erase, from its first changed cell.
-  int tail = w + 1;
-  if (tools.eraseTail && erasable(w)) {
-    int t = w;
-    while (t > 1 && same(t - 1, w)) --t;
-    if (last >= t) {
-      tail = t;
-      while (!changed(tail)) ++tail;
+// Where the end of the row is best one erase: from the first changed cell of
+// its last stretch of equal erasable cells; past the row when not.
+int Writer::tailStart(const RowJob& job, int first, int last) const {
+  const int w = job.width;
+  if (!job.tools.eraseTail || !job.erasable(w)) return w + 1;
+  int t = job.runStart[w - 1];
+  if (last < t) return w + 1;
+  t = std::max(t, first);
+  while (!job.changed(t)) ++t;
+  return t;
+}
+
+// Unchanged cells before the next changed one: written again where that is
+// cheaper than moving over them.
+void Writer::gap(RowJob& job, int& c, int limit) const {
+  const int w = job.width;
+  const int n = job.nextChanged(c + 1, limit);
+  if (n == 0) {
+    c = limit + 1;
+    return;
+  }
+  if (job.pen.row == job.row && !job.pen.pendingWrap && job.pen.col == c) {
+    Pen trial = job.pen;
+    std::string again;
+    std::vector<DrawnCell> shows;
+    for (int k = c; k < n; ++k) shows.push_back(put(again, trial, w, job.form[k - 1]));
+    if (again.size() <= MotionSize(job.pen, job.row, n, caps_)) {
+      job.out += again;
+      job.pen = trial;
+      for (int k = c; k < n; ++k) job.shows(k, 1, shows[Count(k - c)]);
     }
   }
-  auto moveTo = [&](int c) {
-    out += Motion(pen, r, c, caps_);
-    pen.row = r;
-    pen.col = c;
-    pen.pendingWrap = false;
-  };
-  auto nextChanged = [&](int from, int limit) {
-    for (int c = from; c <= limit; ++c) {
-      if (changed(c)) return c;
-    }
-    return 0;
-  };
+  c = n;
+}
+
+// A run of k equal blanks as one erase, where that and the way on from the
+// cursor (which an erase leaves where it is) are shorter than the blanks.
+bool Writer::eraseRun(RowJob& job, int c, int k, int afterCol) const {
+  const int w = job.width;
+  std::string erase = CsiOf(k, 'X');
+  Pen beyond = job.pen;
+  beyond.col = std::min(c + k, w);
+  beyond.pendingWrap = c + k > w;
+  const std::size_t onFromHere = afterCol != 0 ? MotionSize(job.pen, job.row, afterCol, caps_) : 0;
+  const std::size_t onFromBeyond = afterCol != 0 ? MotionSize(beyond, job.row, afterCol, caps_) : 0;
+  if (erase.size() + onFromHere >= Count(k) + onFromBeyond) return false;
+  job.out += sgrFor(job.pen, job.form[c - 1]);
+  job.out += erase;
+  const DrawnCell erased = ErasedCell(job.pen.held ? &*job.pen.held : nullptr, true);
+  job.shows(c, k, erased);
+  return true;
+}
+
+// The cell just written at c repeated to fill a run of k, where shorter.
+bool Writer::repeatRun(RowJob& job, int c, int k, const DrawnCell& cell) const {
+  const int w = job.width;
+  if (!job.tools.repeat || k <= 2 || cell.acs) return false;
+  const std::string rep = CsiOf(k - 1, 'b');
+  if (rep.size() >= cell.text.size() * Count(k - 1)) return false;
+  job.out += rep;
+  job.shows(c + 1, k - 1, cell);
+  job.pen.col = std::min(c + k, w);
+  job.pen.pendingWrap = c + k > w;
+  return true;
+}
+
+// The changed cell at c and those equal to it after it.
+void Writer::writeRun(RowJob& job, int& c, int limit, int tail) const {
+  const int w = job.width;
+  moveTo(job, c);
+  int k = std::min(job.runEnd[c - 1], limit) - c + 1;
+  while (k > 1 && !job.changed(c + k - 1)) --k;
+  const int after = job.nextChanged(c + k, limit);
+  const int afterCol = after != 0 ? after : (tail <= w ? tail : 0);
+  if (job.tools.eraseRuns && k > 1 && job.erasable(c) && eraseRun(job, c, k, afterCol)) {
+    c += k;
+    return;
+  }
+  const DrawnCell shown = put(job.out, job.pen, w, job.form[c - 1]);
+  job.shows(c, 1, shown);
+  // A repeat that stops one short of the last column leaves some emulators
+  // waiting to wrap there: stop it one sooner.
+  if (c + k == w) --k;
+  if (repeatRun(job, c, k, shown)) {
+    c += k;
+    return;
+  }
+  ++c;
+}
+
+void Writer::row(RowJob& job) const {
+  const int w = job.width;
+  const int first = job.nextChanged(1, w);
+  if (first == 0) return;
+  int last = w;
+  while (!job.changed(last)) --last;
+  const int tail = tailStart(job, first, last);
   const int limit = std::min(last, tail - 1);
-  int c = first;
-  while (c <= limit) {
-    if (!changed(c)) {
-      const int n = nextChanged(c + 1, limit);
-      if (n == 0) break;
-      // Write the cells in between again when that is cheaper than moving over them.
-      Pen trial = pen;
-      std::string again;
-      for (int k = c; k < n; ++k) put(again, trial, w, want[k - 1]);
-      if (pen.row == r && !pen.pendingWrap && pen.col == c && again.size() <= Motion(pen, r, n, caps_).size()) {
-        out += again;
-        pen = trial;
-      }
-      c = n;
-      continue;
+  for (int c = first; c <= limit;) {
+    if (job.changed(c)) {
+      writeRun(job, c, limit, tail);
+    } else {
+      gap(job, c, limit);
     }
-    moveTo(c);
-    int k = 1;
-    while (c + k <= limit && same(c, c + k)) ++k;
-    while (k > 1 && !changed(c + k - 1)) --k;
-    const int after = nextChanged(c + k, limit);
-    const int afterCol = after != 0 ? after : (tail <= w ? tail : 0);
-    if (tools.eraseRuns && k > 1 && erasable(c)) {
-      // An erase leaves the cursor where it is: count the way on from there.
-      std::string erase;
-      Csi(erase, k, 'X');
-      Pen beyond = pen;
-      beyond.col = std::min(c + k, w);
-      beyond.pendingWrap = c + k > w;
-      const std::size_t onFromHere = afterCol != 0 ? Motion(pen, r, afterCol, caps_).size() : 0;
-      const std::size_t onFromBeyond = afterCol != 0 ? Motion(beyond, r, afterCol, caps_).size() : 0;
-      if (erase.size() + onFromHere < static_cast<std::size_t>(k) + onFromBeyond) {
-        out += sgrFor(pen, want[c - 1]);
-        out += erase;
-        const DrawnCell erased = ErasedCell(pen.held ? &*pen.held : nullptr, true);
-        for (int i = c; i < c + k; ++i) cells[static_cast<std::size_t>(i - 1)] = erased;
-        c += k;
-        continue;
-      }
-    }
-    const DrawnCell& cell = want[c - 1];
-    put(out, pen, w, cell);
-    cells[static_cast<std::size_t>(c - 1)] = cell;
-    // A repeat that stops one short of the last column leaves some emulators
-    // waiting to wrap there: stop it one sooner.
-    if (c + k == w) --k;
-    if (tools.repeat && k > 2 && !cell.acs) {
-      std::string rep;
-      Csi(rep, k - 1, 'b');
-      if (rep.size() < cell.text.size() * static_cast<std::size_t>(k - 1)) {
-        out += rep;
-        for (int i = c + 1; i < c + k; ++i) cells[static_cast<std::size_t>(i - 1)] = cell;
-        pen.col = std::min(c + k, w);
-        pen.pendingWrap = c + k > w;
-        c += k;
-        continue;
-      }
-    }
-    ++c;
   }
   if (tail <= w) {
-    moveTo(tail);
-    out += sgrFor(pen, want[w - 1]);
-    out += "\x1b[K";
-    const DrawnCell erased = ErasedCell(pen.held ? &*pen.held : nullptr, true);
-    for (int i = tail; i <= w; ++i) cells[static_cast<std::size_t>(i - 1)] = erased;
+    moveTo(job, tail);
+    job.out += sgrFor(job.pen, job.form[w - 1]);
+    job.out += "\x1b[K";
+    const DrawnCell erased = ErasedCell(job.pen.held ? &*job.pen.held : nullptr, true);
+    job.shows(tail, w - tail + 1, erased);
   }
-  return out;
 }
 
-std::string Writer::body(ShownFrame& shown) const {
-  std::string out;
-  Pen pen{shown.cursorRow, shown.cursorCol, shown.pendingWrap, shown.held};
-  const bool erase = caps_.erasesInCurrentBackground;
-  std::vector<RowTools> toolSets = {RowTools{}};
-  for (int t = 1; t < 8; ++t) {
-    const RowTools tools{(t & 1) != 0, (t & 2) != 0, (t & 4) != 0};
-    if ((tools.eraseTail && !(erase && caps_.eraseLine)) || (tools.eraseRuns && !(erase && caps_.eraseChars)) ||
-        (tools.repeat && !caps_.repeatChar)) {
-      continue;
-    }
-    toolSets.push_back(tools);
-  }
+RowJob Writer::tryRow(const ShownFrame& shown, int r, const Pen& pen, const RowForm& form,
+                      const std::vector<char>& changes, RowTools tools) const {
+  RowJob job;
+  job.row = r;
+  job.form = form.cells.data();
+  job.runStart = form.runStart.data();
+  job.runEnd = form.runEnd.data();
+  job.changes = &changes;
+  job.width = shown.cols;
+  job.pen = pen;
+  job.tools = tools;
+  row(job);
+  return job;
+}
+
+// One changed row, in the shortest of its encodings: each set of tools, and
+// each run of cells that has another form in that form where the whole row
+// then costs less. Only the bytes are counted until the best is known.
+std::string Writer::bestRow(ShownFrame& shown, int r, Pen& pen) const {
   const int w = shown.cols;
-  for (int r = 1; r <= shown.rows; ++r) {
-    const auto begin = shown.cells.begin() + (r - 1) * w;
-    if (!rowChanged_[static_cast<std::size_t>(r)]) continue;
-    std::string best;
-    Pen bestPen;
-    std::vector<DrawnCell> bestCells;
-    bool any = false;
-    for (const RowTools& tools : toolSets) {
-      Pen trial = pen;
-      std::vector<DrawnCell> cells(begin, begin + w);
-      std::string bytes = row(shown, r, trial, cells, tools);
-      if (bytes.empty()) break;  // nothing changed on this row
-      if (!any || bytes.size() < best.size()) {
-        best = std::move(bytes);
-        bestPen = trial;
-        bestCells = std::move(cells);
-        any = true;
+  const std::size_t at = CellIndex(r, 1, w);
+  const DrawnCell* want = &want_[at];
+  RowForm form(want, w);
+  std::vector<char> changes(Count(w));
+  for (std::size_t i = 0; i < Count(w); ++i) changes[i] = ShowsSame(shown.cells[at + i], want[i]) ? 0 : 1;
+  std::size_t bestSize = 0;
+  RowTools bestTools;
+  for (const RowTools& tools : toolSets_) {
+    const std::size_t size = tryRow(shown, r, pen, form, changes, tools).out.size();
+    if (bestSize == 0 || size < bestSize) bestSize = size, bestTools = tools;
+  }
+  int trials = 0;
+  const bool blockJoins = caps_.blockGlyphJoins && setup_.utf8;
+  for (int c = 1; c <= w && trials < kMostFormTrials;) {
+    int end = c;
+    while (end < w && want[end] == want[c - 1]) ++end;
+    const std::optional<DrawnCell> other = OtherForm(want[c - 1], setup_.depth, blockJoins);
+    if (other && std::any_of(changes.begin() + c - 1, changes.begin() + end, [](char x) { return x != 0; })) {
+      ++trials;
+      std::vector<DrawnCell> before(form.cells.begin() + c - 1, form.cells.begin() + end);
+      // The runs stay: a run of the wanted cells in one form is one still.
+      std::fill(form.cells.begin() + c - 1, form.cells.begin() + end, *other);
+      const std::size_t size = tryRow(shown, r, pen, form, changes, bestTools).out.size();
+      if (size < bestSize) {
+        bestSize = size;
+      } else {
+        std::copy(before.begin(), before.end(), form.cells.begin() + c - 1);
       }
     }
-    if (!any) continue;
-    out += best;
-    pen = bestPen;
-    std::copy(bestCells.begin(), bestCells.end(), begin);
+    c = end + 1;
+  }
+  RowJob job;
+  job.row = r;
+  job.form = form.cells.data();
+  job.runStart = form.runStart.data();
+  job.runEnd = form.runEnd.data();
+  job.changes = &changes;
+  job.width = w;
+  job.cells = &shown.cells[at];
+  job.pen = pen;
+  job.tools = bestTools;
+  row(job);
+  pen = job.pen;
+  return std::move(job.out);
+}
+
+bool Writer::rowShows(const ShownFrame& shown, int shownRow, int wantRow) const {
+  const std::size_t from = CellIndex(shownRow, 1, shown.cols), to = CellIndex(wantRow, 1, shown.cols);
+  for (std::size_t i = 0; i < Count(shown.cols); ++i) {
+    if (!ShowsSame(shown.cells[from + i], want_[to + i])) return false;
+  }
+  return true;
+}
+
+// The changed rows' bytes, row by row; `rowsChanged` says which rows differ
+// where that is known already.
+std::string Writer::body(ShownFrame& shown, const std::vector<char>* rowsChanged) const {
+  std::string out;
+  Pen pen{shown.cursorRow, shown.cursorCol, shown.pendingWrap, shown.held};
+  for (int r = 1; r <= shown.rows; ++r) {
+    const bool differs = rowsChanged != nullptr ? (*rowsChanged)[Count(r)] != 0 : rowDiffers(shown, r);
+    if (differs) out += bestRow(shown, r, pen);
   }
   shown.cursorRow = pen.row;
   shown.cursorCol = pen.col;
@@ -328,6 +584,151 @@ std::string Writer::clearTo(ShownFrame& shown, const DrawnCell* background) cons
   return out;
 }
 
+// The background of most wanted blanks: what a clear had best leave.
+const DrawnCell* Writer::commonestBackground() const {
+  std::vector<std::pair<const DrawnCell*, std::size_t>> blanks;
+  for (const DrawnCell& d : want_) {
+    if (!d.blank) continue;
+    auto it = std::find_if(blanks.begin(), blanks.end(), [&](const auto& b) { return b.first->look.bg == d.look.bg; });
+    if (it == blanks.end()) {
+      blanks.emplace_back(&d, 1);
+    } else {
+      ++it->second;
+    }
+  }
+  const auto commonest =
+      std::max_element(blanks.begin(), blanks.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  return commonest != blanks.end() ? commonest->first : nullptr;
+}
+
+// The rows to scroll where the picture is what the terminal shows moved up
+// by whole rows: the region (the whole terminal, or the picture's rows) and
+// the distance that leave the most rows already right, when that is more
+// than staying.
+std::optional<Scroll> Writer::findScroll(const ShownFrame& shown) const {
+  if (!caps_.scrollUp && !caps_.indexLineFeed) return std::nullopt;
+  const int pictureRows = std::min(kMode12Rows, shown.rows - setup_.originRow);
+  std::vector<Scroll> regions = {Scroll{1, shown.rows, 0}};
+  if (caps_.scrollRegion && (setup_.originRow > 0 || pictureRows < shown.rows)) {
+    regions.push_back(Scroll{setup_.originRow + 1, setup_.originRow + pictureRows, 0});
+  }
+  std::vector<std::uint64_t> have(Count(shown.rows) + 1), want(Count(shown.rows) + 1);
+  for (int r = 1; r <= shown.rows; ++r) {
+    have[Count(r)] = RowKey(shown.cells, CellIndex(r, 1, shown.cols), shown.cols);
+    want[Count(r)] = RowKey(want_, CellIndex(r, 1, shown.cols), shown.cols);
+  }
+  std::optional<Scroll> best;
+  int bestGain = 1;  // a scroll must save more than one row
+  for (const Scroll& region : regions) {
+    int staying = 0;
+    for (int r = region.top; r <= region.bottom; ++r) staying += have[Count(r)] == want[Count(r)] ? 1 : 0;
+    for (int by = 1; by < region.bottom - region.top; ++by) {
+      int moved = 0;
+      for (int r = region.top; r + by <= region.bottom; ++r) moved += have[Count(r + by)] == want[Count(r)] ? 1 : 0;
+      if (moved - staying > bestGain) {
+        bestGain = moved - staying;
+        best = Scroll{region.top, region.bottom, by};
+      }
+    }
+  }
+  return best;
+}
+
+std::string Writer::scroll(ShownFrame& shown, const Scroll& s) const {
+  std::string out;
+  const bool region = s.top != 1 || s.bottom != shown.rows;
+  // What the rows brought in show: the background in effect (bce), else
+  // the terminal's own one, which a reset makes sure of in every emulator.
+  if (caps_.erasesInCurrentBackground) {
+    const DrawnCell& bottom = want_[CellIndex(s.bottom, shown.cols, shown.cols)];
+    if (bottom.blank && !bottom.defaultBackground) {
+      Pen pen{0, 0, false, shown.held};
+      out += sgrFor(pen, bottom);
+      shown.held = pen.held;
+    }
+  }
+  if (!shown.held || !caps_.erasesInCurrentBackground) {
+    out += "\x1b[0m";
+    shown.held.reset();
+  }
+  if (region) {
+    out += "\x1b[" + std::to_string(s.top) + ';' + std::to_string(s.bottom) + 'r';
+    shown.cursorRow = 0;  // setting the margins homes the cursor
+  } else if (!shown.fullMargins) {
+    out += "\x1b[r";  // whatever margins someone else left
+    shown.cursorRow = 0;
+  }
+  // Line feeds on the region's last row, or a counted scroll (which leaves
+  // the cursor where it is).
+  const Pen pen{shown.cursorRow, shown.cursorCol, shown.pendingWrap, shown.held};
+  const int col = pen.pendingWrap || pen.col == 0 ? 1 : pen.col;
+  std::string byLineFeed = Motion(pen, s.bottom, col, caps_);
+  byLineFeed += std::string(Count(s.by), '\n');
+  const std::string byCount = CsiOf(s.by, 'S');
+  if (caps_.indexLineFeed && (!caps_.scrollUp || byLineFeed.size() < byCount.size())) {
+    out += byLineFeed;
+    shown.cursorRow = s.bottom;
+    shown.cursorCol = col;
+  } else {
+    out += byCount;
+  }
+  if (region) {
+    out += "\x1b[r";
+    shown.cursorRow = 0;
+  }
+  shown.fullMargins = true;
+  const DrawnCell erased = ErasedCell(shown.held ? &*shown.held : nullptr, caps_.erasesInCurrentBackground);
+  const auto rowAt = [&](int r) { return shown.cells.begin() + static_cast<std::ptrdiff_t>(CellIndex(r, 1, shown.cols)); };
+  std::copy(rowAt(s.top + s.by), rowAt(s.bottom + 1), rowAt(s.top));
+  std::fill(rowAt(s.bottom - s.by + 1), rowAt(s.bottom + 1), erased);
+  if (shown.cursorRow == 0) shown.cursorCol = 0;
+  shown.pendingWrap = false;
+  return out;
+}
+
+// The cells' bytes: the changes alone, after a clear, or after a scroll,
+// whichever is shortest; *cleared when the screen was cleared or scrolled.
+std::string Writer::cellsOf(ShownFrame& shown, bool* cleared) const {
+  const std::size_t known = known_, differ = differ_;
+  *cleared = false;
+  if (known == 0) {
+    *cleared = true;
+    std::string frame = clearTo(shown, commonestBackground());
+    return frame + body(shown);
+  }
+  if (differ == 0) return {};
+  // Other ways than the changes alone: a clear first where much changes, a
+  // scroll where the picture moved up.
+  std::optional<ShownFrame> alternative;
+  std::string frame;
+  if (differ * 4 >= want_.size()) {
+    alternative = shown;
+    frame = clearTo(*alternative, commonestBackground());
+    frame += body(*alternative);
+  }
+  if (const std::optional<Scroll> s = findScroll(shown)) {
+    ShownFrame scrolled = shown;
+    std::string byScroll = scroll(scrolled, *s);
+    byScroll += body(scrolled);
+    if (!alternative || byScroll.size() < frame.size()) {
+      frame = std::move(byScroll);
+      alternative = std::move(scrolled);
+    }
+  }
+  std::string direct = body(shown, &rowChanged_);
+  if (!alternative || direct.size() <= frame.size()) return direct;
+  shown = std::move(*alternative);
+  *cleared = true;
+  return frame;
+}
+
+// The shortest bytes that show a hidden cursor: once the entry's whole
+// cnorm has been sent, its last part alone where the rest stays in effect.
+std::string Writer::showCursor(const ShownFrame& shown) const {
+  if (caps_.showCursorTail && shown.cursorNormal) return std::string(kShowCursor);
+  return caps_.showCursor;
+}
+
 void Writer::cursor(std::string& out, ShownFrame& shown, const ScreenState& next) const {
   const bool mode12 = next.mode == DisplayMode::kMode12;
   const int rows = std::min(next.rows, shown.rows - setup_.originRow);
@@ -349,86 +750,76 @@ void Writer::cursor(std::string& out, ShownFrame& shown, const ScreenState& next
   const bool visible = shown.cursor == ShownFrame::Cursor::kShown;
   if (!caps_.blockCursor.empty()) {
     if (shape != shown.cursorShape) out += block ? caps_.blockCursor : caps_.underlineCursor;
-    if (!visible) out += caps_.showCursor;
+    if (!visible) out += showCursor(shown);
   } else if (!visible || shape != shown.cursorShape) {
     // Without Ss the two shapes are the normal and the very visible cursor;
     // the very visible one need not show a hidden cursor by itself.
     const bool veryVisible = block && !caps_.veryVisibleCursor.empty();
-    if (!visible || !veryVisible) out += caps_.showCursor;
+    if (!visible || !veryVisible) out += showCursor(shown);
     if (veryVisible) out += caps_.veryVisibleCursor;
   }
+  shown.cursorNormal = shown.cursorNormal || !visible;
   shown.cursorShape = shape;
   shown.cursor = ShownFrame::Cursor::kShown;
 }
 
+// A cursor on show would be seen travelling while cells are written, unless
+// they are all on its own row and it stays there (typing).
+bool Writer::typing(int cursorRowBefore, const ScreenState& next, bool cleared) const {
+  const int cursorRowAfter = next.cursorRow + setup_.originRow;
+  return !cleared && next.cursorVisible && firstChangedRow_ == lastChangedRow_ && firstChangedRow_ == cursorRowBefore &&
+         cursorRowAfter == cursorRowBefore;
+}
+
+// The sets of tools tried on each row: none, all the terminal has, and all
+// but the erase of runs (which can cost a move on).
+std::vector<RowTools> ToolSets(const TerminalCapabilities& caps) {
+  const bool erase = caps.erasesInCurrentBackground;
+  const RowTools all{erase && caps.eraseLine, erase && caps.eraseChars, caps.repeatChar};
+  RowTools noRuns = all;
+  noRuns.eraseRuns = false;
+  std::vector<RowTools> sets = {RowTools{}};
+  const auto any = [](const RowTools& t) { return t.eraseTail || t.eraseRuns || t.repeat; };
+  if (any(all)) sets.push_back(all);
+  if (all.eraseRuns && any(noRuns)) sets.push_back(noRuns);
+  return sets;
+}
+
+void Writer::compare(const ShownFrame& shown) {
+  known_ = differ_ = 0;
+  rowChanged_.assign(Count(shown.rows) + 1, 0);
+  firstChangedRow_ = lastChangedRow_ = 0;
+  for (int r = 1; r <= shown.rows; ++r) {
+    for (std::size_t i = CellIndex(r, 1, shown.cols); i < CellIndex(r + 1, 1, shown.cols); ++i) {
+      known_ += shown.cells[i].known ? 1 : 0;
+      if (ShowsSame(shown.cells[i], want_[i])) continue;
+      ++differ_;
+      rowChanged_[Count(r)] = 1;
+    }
+    if (rowChanged_[Count(r)] == 0) continue;
+    if (firstChangedRow_ == 0) firstChangedRow_ = r;
+    lastChangedRow_ = r;
+  }
+}
+
 std::string Writer::run(ShownFrame& shown, const ScreenState& next) {
   wanted(shown, next);
-  std::size_t known = 0, differ = 0;
-  int firstRow = 0, lastRow = 0;
-  rowChanged_.assign(static_cast<std::size_t>(shown.rows) + 1, false);
-  for (std::size_t i = 0; i < want_.size(); ++i) {
-    known += shown.cells[i].known ? 1 : 0;
-    if (shown.cells[i] == want_[i]) continue;
-    ++differ;
-    const int r = static_cast<int>(i) / shown.cols + 1;
-    if (firstRow == 0) firstRow = r;
-    lastRow = r;
-    rowChanged_[static_cast<std::size_t>(r)] = true;
-  }
-  const bool mayClear = known == 0 || differ * 4 >= want_.size();  // much changes: a clear first may be shorter
-  // The background of most wanted blanks: what a clear had best leave.
-  const DrawnCell* background = nullptr;
-  if (mayClear) {
-    std::vector<std::pair<const DrawnCell*, std::size_t>> blanks;
-    for (const DrawnCell& d : want_) {
-      if (!d.blank) continue;
-      auto it = std::find_if(blanks.begin(), blanks.end(), [&](const auto& b) { return b.first->look.bg == d.look.bg; });
-      if (it == blanks.end()) {
-        blanks.emplace_back(&d, 1);
-      } else {
-        ++it->second;
-      }
-    }
-    const auto commonest = std::max_element(blanks.begin(), blanks.end(),
-                                            [](const auto& a, const auto& b) { return a.second < b.second; });
-    if (commonest != blanks.end()) background = commonest->first;
-  }
-
+  toolSets_ = ToolSets(caps_);
+  compare(shown);
   const int cursorRowBefore = shown.cursorRow;
   bool cleared = false;
-  std::string frame;
-  if (known == 0) {
-    frame = clearTo(shown, background);
-    rowChanged_.assign(rowChanged_.size(), true);
-    frame += body(shown);
-    cleared = true;
-  } else if (differ > 0) {
-    std::optional<ShownFrame> blank;
-    if (mayClear) blank = shown;
-    frame = body(shown);
-    if (blank) {
-      std::string alternative = clearTo(*blank, background);
-      rowChanged_.assign(rowChanged_.size(), true);
-      alternative += body(*blank);
-      if (alternative.size() < frame.size()) {
-        frame = std::move(alternative);
-        shown = std::move(*blank);
-        cleared = true;
-      }
-    }
-  }
+  const std::string frame = cellsOf(shown, &cleared);
   std::string out;
-  // A cursor on show would be seen travelling while cells are written,
-  // unless they are all on its own row and it stays there (typing).
-  const int cursorRowAfter = next.cursorRow + setup_.originRow;
-  const bool typing = !cleared && next.cursorVisible && firstRow == lastRow && firstRow == cursorRowBefore &&
-                      cursorRowAfter == cursorRowBefore;
-  if (!frame.empty() && shown.cursor != ShownFrame::Cursor::kHidden && !typing) {
+  // With synchronized output the terminal shows the frame whole: the cursor
+  // need not be hidden meanwhile.
+  if (!frame.empty() && !setup_.synchronizedOutput && shown.cursor != ShownFrame::Cursor::kHidden &&
+      !typing(cursorRowBefore, next, cleared)) {
     out += caps_.hideCursor;
     shown.cursor = ShownFrame::Cursor::kHidden;
   }
   out += frame;
   cursor(out, shown, next);
+  if (setup_.synchronizedOutput && !out.empty()) return std::string(kFrameBegin) + out + std::string(kFrameEnd);
   return out;
 }
 
@@ -437,12 +828,14 @@ std::string Writer::run(ShownFrame& shown, const ScreenState& next) {
 void ShownFrame::forget(int termRows, int termCols) {
   rows = termRows;
   cols = termCols;
-  cells.assign(static_cast<std::size_t>(std::max(rows, 0) * std::max(cols, 0)), DrawnCell{});
+  cells.assign(Count(std::max(rows, 0)) * Count(std::max(cols, 0)), DrawnCell{});
   cursorRow = cursorCol = 0;
   pendingWrap = false;
   held.reset();
   cursor = Cursor::kUnknown;
   cursorShape = -1;
+  cursorNormal = false;
+  fullMargins = false;
 }
 
 Origin PictureOrigin(int termRows, int termCols) {
@@ -450,9 +843,12 @@ Origin PictureOrigin(int termRows, int termCols) {
 }
 
 std::string WriteFrame(ShownFrame& shown, const ScreenState& next, const FrameSetup& setup) {
-  // The wanted cells' room is kept from one frame to the next.
-  static thread_local std::vector<DrawnCell> want;
-  return Writer(setup, want).run(shown, next);
+  // The wanted cells' room is the shown frame's, kept from one frame to the
+  // next; out of it meanwhile, so that copies of the frame leave it behind.
+  std::vector<DrawnCell> want = std::move(shown.room);
+  std::string bytes = Writer(setup, want).run(shown, next);
+  shown.room = std::move(want);
+  return bytes;
 }
 
 }  // namespace nuvo

@@ -1,6 +1,7 @@
 // Turns one picture of the console into the bytes that make the terminal show
-// it, given what the terminal shows now. Pure: no descriptors, no clock; the
-// back end writes the bytes.
+// it, given what the terminal shows now. Pure: no descriptors, no clock, no
+// state of its own (what it keeps is in the shown frame); the back end writes
+// the bytes.
 #pragma once
 
 #include <optional>
@@ -30,15 +31,19 @@ struct ShownFrame {
   std::optional<Look> held;  // the attributes in effect, when known
   Cursor cursor = Cursor::kUnknown;
   int cursorShape = -1;  // DECSCUSR value in effect, -1 when not known
+  bool cursorNormal = false;  // the entry's whole cnorm was sent since the cursor was last not known
+  bool fullMargins = false;   // the scroll region is known to be the whole screen
+  std::vector<DrawnCell> room;  // the writer's room for the wanted cells, reused frame after frame
 
   // Nothing is known any more (a new size, a terminal that was used by
   // someone else, another colour depth): the next frame draws everything.
   void forget(int termRows, int termCols);
   void forget() { forget(rows, cols); }
 
-  DrawnCell& at(int row, int col) { return cells[static_cast<std::size_t>((row - 1) * cols + (col - 1))]; }
-  const DrawnCell& at(int row, int col) const {
-    return cells[static_cast<std::size_t>((row - 1) * cols + (col - 1))];
+  DrawnCell& at(int row, int col) { return cells[index(row, col)]; }
+  const DrawnCell& at(int row, int col) const { return cells[index(row, col)]; }
+  std::size_t index(int row, int col) const {
+    return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(col - 1);
   }
 };
 

@@ -105,38 +105,67 @@ TermColour MapColour(int pc, ColourDepth depth, bool foreground) {
   return TermColour{false, PcToAnsi(pc & 7), 0, pc >= 8};
 }
 
-std::string SgrChange(std::optional<Look>& held, const Look& wanted, bool foregroundShows) {
-  // Bold and blink are switched off only by a reset: start from one then.
-  const bool reset = !held || (held->fg.bold && !wanted.fg.bold) || (held->blink && !wanted.blink);
-  std::string s = "\x1b[";
-  Look now = reset ? Look{} : *held;
-  if (reset) {
-    s += '0';
-    now.fg = wanted.fg;
-    now.bg = wanted.bg;
-    now.blink = wanted.blink;
-    if (wanted.fg.bold) s += ";1";
-    if (wanted.blink) s += ";5";
-    AppendColour(s, wanted.fg, true);
+namespace {
+
+bool SameColour(const TermColour& a, const TermColour& b) { return a.rgb == b.rgb && a.index == b.index && a.value == b.value; }
+
+// From a reset: every attribute the wanted look needs.
+std::string FromReset(const Look& wanted, Look& now) {
+  std::string s = "0";
+  if (wanted.fg.bold) s += ";1";
+  if (wanted.blink) s += ";5";
+  AppendColour(s, wanted.fg, true);
+  AppendColour(s, wanted.bg, false);
+  now = wanted;
+  return s;
+}
+
+// From what is held: bold and blink turned off alone (22, 25) where they
+// must go, then only what differs.
+std::string FromHeld(const Look& wanted, bool foregroundShows, Look& now) {
+  std::string s;
+  if (now.fg.bold && !wanted.fg.bold) {
+    s += ";22";
+    now.fg.bold = false;
+  }
+  if (now.blink && !wanted.blink) s += ";25";
+  if (wanted.fg.bold && !now.fg.bold && foregroundShows) {
+    s += ";1";
+    now.fg.bold = true;
+  }
+  if (wanted.blink && !now.blink) s += ";5";
+  now.blink = wanted.blink;
+  if (foregroundShows && !SameColour(now.fg, wanted.fg)) AppendColour(s, wanted.fg, true);
+  if (foregroundShows) now.fg = wanted.fg;
+  if (!(now.bg == wanted.bg)) {
     AppendColour(s, wanted.bg, false);
+    now.bg = wanted.bg;
+  }
+  if (!s.empty()) s.erase(0, 1);  // no leading separator
+  return s;
+}
+
+}  // namespace
+
+std::string SgrChange(std::optional<Look>& held, const Look& wanted, bool foregroundShows) {
+  std::string parameters;
+  Look now;
+  if (!held) {
+    parameters = FromReset(wanted, now);
   } else {
-    if (wanted.fg.bold && !now.fg.bold && foregroundShows) s += ";1";
-    if (wanted.blink && !now.blink) s += ";5";
-    now.blink = wanted.blink;
-    if (foregroundShows && !(now.fg == wanted.fg)) {
-      AppendColour(s, wanted.fg, true);
-      now.fg = wanted.fg;
-    }
-    if (!(now.bg == wanted.bg)) {
-      AppendColour(s, wanted.bg, false);
-      now.bg = wanted.bg;
+    now = *held;
+    parameters = FromHeld(wanted, foregroundShows, now);
+    const bool turnsOff = (held->fg.bold && !wanted.fg.bold) || (held->blink && !wanted.blink);
+    Look reset;
+    std::string fromReset = turnsOff ? FromReset(wanted, reset) : std::string();
+    if (turnsOff && fromReset.size() < parameters.size()) {
+      parameters = std::move(fromReset);
+      now = reset;
     }
   }
   held = now;
-  if (s.size() == 2) return {};
-  if (s[2] == ';') s.erase(2, 1);  // no leading separator
-  s += 'm';
-  return s;
+  if (parameters.empty()) return {};
+  return "\x1b[" + parameters + "m";
 }
 
 }  // namespace nuvo

@@ -18,6 +18,18 @@ std::string WithParameter(const std::string& cap, int p) {
   return s ? std::string(s) : std::string();
 }
 
+// The terminals that draw the block elements themselves rather than from a
+// font (kitty, foot, WezTerm, Alacritty, contour, and the VTE, Konsole and
+// other emulators that go by xterm's entries): U+2588 fills the cell edge
+// to edge there.
+bool BlockGlyphJoins(const std::string& term) {
+  const std::string family = term.substr(0, term.find('-'));
+  for (const char* known : {"xterm", "kitty", "foot", "wezterm", "alacritty", "contour"}) {
+    if (family == known) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool ReadTerminfo(const std::string& term, int fd, TerminalCapabilities* caps, std::string* error) {
@@ -67,6 +79,12 @@ bool ReadTerminfo(const std::string& term, int fd, TerminalCapabilities* caps, s
   c.backspace = Str("cub1") == "\b";
   c.carriageReturn = Str("cr") == "\r";
   c.lineFeed = Str("cud1") == "\n";
+  c.scrollRegion = Str("csr") == "\x1b[%i%p1%d;%p2%dr";
+  c.scrollUp = Str("indn") == "\x1b[%p1%dS";
+  c.indexLineFeed = Str("ind") == "\n";
+  c.showCursorTail = c.hideCursor == "\x1b[?25l" && c.showCursor.size() > 6 &&
+                     c.showCursor.compare(c.showCursor.size() - 6, 6, "\x1b[?25h") == 0;
+  c.blockGlyphJoins = BlockGlyphJoins(term);
   c.defaultLines = tigetnum("lines");
   c.defaultColumns = tigetnum("cols");
   del_curterm(set_curterm(nullptr));

@@ -42,6 +42,16 @@ struct TerminalCapabilities {
   bool backspace = false;                  // cub1 BS
   bool carriageReturn = false;             // cr   CR
   bool lineFeed = false;                   // cud1 LF
+  // Scrolling, for a picture that moved up by whole rows.
+  bool scrollRegion = false;   // csr  ESC [ t;b r
+  bool scrollUp = false;       // indn ESC [ n S
+  bool indexLineFeed = false;  // ind  LF at the bottom row scrolls
+  // What cnorm does beyond showing the cursor (ESC [ ? 25 h at its end) is
+  // kept by civis (ESC [ ? 25 l): once sent, ESC [ ? 25 h alone shows it again.
+  bool showCursorTail = false;
+  // The terminal draws U+2588 edge to edge: a full block glyph joins its
+  // neighbours like a blank of its colour.
+  bool blockGlyphJoins = false;
 };
 
 // Reads the entry for `term`. False with *error when there is none or it

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "console/cp437.h"
+#include "terminal/terminfo.h"
 
 namespace nuvo::pty {
 namespace {
@@ -79,6 +80,13 @@ int PtyProcess::OnBell(void* user) {
 
 std::unique_ptr<PtyProcess> PtyProcess::Spawn(const SpawnOptions& o, std::string* error) {
   std::unique_ptr<PtyProcess> p(new PtyProcess());
+  {
+    nuvo::TerminalCapabilities caps;
+    std::string unknown;
+    const int null = open("/dev/null", O_WRONLY);
+    p->blockJoins_ = !o.term.empty() && nuvo::ReadTerminfo(o.term, null, &caps, &unknown) && caps.blockGlyphJoins;
+    if (null >= 0) close(null);
+  }
   // The kernel's defaults for a new terminal, made explicit so tests can
   // compare against them.
   {
@@ -372,6 +380,19 @@ CellInfo PtyProcess::cell(int row, int col) const {
   out.bold = c.attrs.bold != 0;
   out.blink = c.attrs.blink != 0;
   out.reverse = c.attrs.reverse != 0;
+  // A medium shade looks the same with its two colours either way round (the
+  // frame writer sends whichever order is shorter): seen here in the order
+  // the pictures have it, dots of a colour on black.
+  const auto black = [](const Colour& k) { return k.isIndex(0) || k.isIndex(16) || k.isRgb(0); };
+  if (out.ch == U'\u2592' && black(out.fg) && !black(out.bg)) std::swap(out.fg, out.bg);
+  // A full block that is not blinking, on a terminal that draws it edge to
+  // edge, looks like a blank of its colour (the writer sends whichever form
+  // costs less).
+  if (blockJoins_ && out.ch == U'\u2588' && !out.blink) {
+    out.ch = U' ';
+    out.text = " ";
+    out.bg = out.fg;
+  }
   return out;
 }
 

@@ -174,6 +174,9 @@ class PtyProcess {
   int master_ = -1;
   int slave_ = -1;  // kept open so the modes can be read after the program ends
   VTerm* vt_ = nullptr;
+  // The terminal type draws U+2588 edge to edge: such a block in a colour
+  // is seen as a blank of that colour.
+  bool blockJoins_ = false;
   VTermScreen* screen_ = nullptr;
   int rows_ = 0;
   int cols_ = 0;

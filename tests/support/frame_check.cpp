@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 #include <sstream>
 #include <utility>
 
@@ -58,6 +59,18 @@ void SetMode(ScreenState& s, bool mode12) {
     if (mode12) c.bg = 0, c.blink = false;
   }
   s.cursorRow = std::min(s.cursorRow, s.rows);
+}
+
+// The picture moved up by whole rows, as the console scrolls, with new rows
+// of one cell at the bottom.
+void ScrollUp(ScreenState& s, int by, const Pick& pick) {
+  for (int r = 1; r + by <= s.rows; ++r) {
+    for (int c = 1; c <= kColumns; ++c) s.at(r, c) = s.at(r + by, c);
+  }
+  const Cell fill = RandomCell(pick, s.mode == DisplayMode::kMode12);
+  for (int r = std::max(1, s.rows - by + 1); r <= s.rows; ++r) {
+    for (int c = 1; c <= kColumns; ++c) s.at(r, c) = fill;
+  }
 }
 
 std::string Describe(const VTermColor& c) {
@@ -122,6 +135,7 @@ ScreenState Mutate(const ScreenState& before, const Pick& pick) {
   if (pick(12) == 0) return RandomFrame(pick);
   ScreenState s = before;
   if (pick(10) == 0) SetMode(s, s.mode != DisplayMode::kMode12);
+  if (pick(5) == 0) ScrollUp(s, 1 + pick(4), pick);
   for (int edits = 1 + pick(pick(2) == 0 ? 3 : 20); edits > 0; --edits) {
     if (pick(2) == 0) {
       RandomRun(s, pick);
@@ -134,9 +148,9 @@ ScreenState Mutate(const ScreenState& before, const Pick& pick) {
 }
 
 const std::vector<std::string>& TerminalTypes() {
-  static const std::vector<std::string> types = {"xterm-256color", "tmux-256color", "screen",
+  static const std::vector<std::string> kTypes = {"xterm-256color", "tmux-256color", "screen",
                                                  "linux",          "xterm-direct",  "rxvt-unicode-256color"};
-  return types;
+  return kTypes;
 }
 
 bool CapabilitiesOf(const std::string& term, TerminalCapabilities* caps) {
@@ -160,8 +174,6 @@ struct Terminal::Emulator {
   VTermScreen* screen = nullptr;
   bool cursorVisible = true;
   int cursorShape = VTERM_PROP_CURSORSHAPE_BLOCK;
-  // What a glyph's bytes show on a fresh emulator, by the bytes.
-  mutable std::map<std::string, std::uint32_t> glyphs;
   bool utf8 = true;
 
   static int OnProp(VTermProp prop, VTermValue* v, void* user) {
@@ -182,8 +194,12 @@ struct Terminal::Emulator {
   }
   ~Emulator() { vterm_free(vt); }
 
+  // What a glyph's bytes show on a fresh emulator, by the encoding and the
+  // bytes; kept for every terminal of the process.
   std::uint32_t glyph(const std::string& bytes) const {
-    auto it = glyphs.find(bytes);
+    static std::map<std::pair<bool, std::string>, std::uint32_t> glyphs;
+    const auto key = std::make_pair(utf8, bytes);
+    auto it = glyphs.find(key);
     if (it != glyphs.end()) return it->second;
     VTerm* scratch = vterm_new(1, 4);
     vterm_set_utf8(scratch, utf8 ? 1 : 0);
@@ -193,7 +209,7 @@ struct Terminal::Emulator {
     VTermScreenCell cell{};
     vterm_screen_get_cell(s, VTermPos{0, 0}, &cell);
     vterm_free(scratch);
-    return glyphs[bytes] = cell.chars[0];
+    return glyphs[key] = cell.chars[0];
   }
 };
 
@@ -218,44 +234,35 @@ ScreenState Terminal::showable(const ScreenState& s) const {
 std::string Terminal::show(const ScreenState& picture) {
   const ScreenState next = showable(picture);
   const Origin o = PictureOrigin(rows_, cols_);
-  const std::string bytes = WriteFrame(shown_, next, FrameSetup{caps_, depth_, utf8_, o.row, o.col, latin1_});
+  std::string bytes = WriteFrame(shown_, next, FrameSetup{caps_, depth_, utf8_, o.row, o.col, latin1_});
   vterm_input_write(vt_->vt, bytes.data(), bytes.size());
   return bytes;
 }
 
-std::string Terminal::mismatch(const ScreenState& picture) const {
-  const ScreenState expected = showable(picture);
-  const Origin o = PictureOrigin(rows_, cols_);
-  const int pictureRows = std::min(expected.rows, rows_ - o.row);
-  std::ostringstream why;
-  for (int r = 1; r <= rows_; ++r) {
-    for (int c = 1; c <= cols_; ++c) {
-      const int pr = r - o.row, pc = c - o.col;
-      const bool inside = pr >= 1 && pr <= pictureRows && pc >= 1 && pc <= kColumns;
-      const DrawnCell want = inside ? DrawCell(expected.at(pr, pc), depth_, utf8_, caps_, latin1_) : BlackCell(depth_);
-      VTermScreenCell got{};
-      vterm_screen_get_cell(vt_->screen, VTermPos{r - 1, c - 1}, &got);
-      why << "row " << r << " col " << c << " (picture " << pr << "," << pc << "): ";
-      if (got.attrs.reverse || got.attrs.underline || got.attrs.italic) return why.str() + "stray attribute";
-      if (!Matches(got.bg, want.look.bg, want.defaultBackground, false)) {
-        return why.str() + "background " + Describe(got.bg);
-      }
-      if (want.blank) {
-        if (got.chars[0] != 0 && got.chars[0] != ' ') return why.str() + "not blank: " + std::to_string(got.chars[0]);
-        why.str("");
-        continue;
-      }
-      const std::string bytes = want.acs ? caps_.enterAcs + want.text + caps_.exitAcs : want.text;
-      const std::uint32_t glyph = vt_->glyph(bytes);
-      if (got.chars[0] != glyph) {
-        return why.str() + "character " + std::to_string(got.chars[0]) + " for " + Escaped(bytes);
-      }
-      if (!Matches(got.fg, want.look.fg, false, true)) return why.str() + "foreground " + Describe(got.fg);
-      if ((got.attrs.bold != 0) != want.look.fg.bold) return why.str() + "bold";
-      if ((got.attrs.blink != 0) != want.look.blink) return why.str() + "blink";
-      why.str("");
-    }
+// Empty when the emulator's cell shows `want`; else what it shows instead.
+// A joined block's background is not looked at: the block covers it.
+std::string Terminal::cellMismatch(int row, int col, const DrawnCell& want) const {
+  VTermScreenCell got{};
+  vterm_screen_get_cell(vt_->screen, VTermPos{row - 1, col - 1}, &got);
+  if (got.attrs.reverse || got.attrs.underline || got.attrs.italic) return "stray attribute";
+  if (!want.joinedBlock && !Matches(got.bg, want.look.bg, want.defaultBackground, false)) {
+    return "background " + Describe(got.bg);
   }
+  if (want.blank) {
+    if (got.chars[0] != 0 && got.chars[0] != ' ') return "not blank: " + std::to_string(got.chars[0]);
+    return {};
+  }
+  const std::string bytes = want.acs ? caps_.enterAcs + want.text + caps_.exitAcs : want.text;
+  const std::uint32_t glyph = vt_->glyph(bytes);
+  if (got.chars[0] != glyph) return "character " + std::to_string(got.chars[0]) + " for " + Escaped(bytes);
+  if (!Matches(got.fg, want.look.fg, false, true)) return "foreground " + Describe(got.fg);
+  if ((got.attrs.bold != 0) != want.look.fg.bold) return "bold";
+  if ((got.attrs.blink != 0) != want.look.blink) return "blink";
+  return {};
+}
+
+std::string Terminal::cursorMismatch(const ScreenState& expected, int pictureRows) const {
+  const Origin o = PictureOrigin(rows_, cols_);
   const bool visible = expected.cursorVisible && expected.cursorRow <= pictureRows;
   if (vt_->cursorVisible != visible) return visible ? "cursor hidden" : "cursor shown";
   if (!visible) return {};
@@ -272,6 +279,43 @@ std::string Terminal::mismatch(const ScreenState& picture) const {
     if (vt_->cursorShape != shape) return "cursor shape " + std::to_string(vt_->cursorShape);
   }
   return {};
+}
+
+std::string Terminal::mismatch(const ScreenState& picture) const {
+  const ScreenState expected = showable(picture);
+  const Origin o = PictureOrigin(rows_, cols_);
+  const int pictureRows = std::min(expected.rows, rows_ - o.row);
+  // Each distinct cell of the picture drawn once.
+  std::map<std::tuple<std::uint8_t, std::uint8_t, std::uint8_t, bool>, DrawnCell> drawn;
+  const DrawnCell black = BlackCell(depth_);
+  const DrawnCell* last = nullptr;
+  Cell lastCell;
+  for (int r = 1; r <= rows_; ++r) {
+    for (int c = 1; c <= cols_; ++c) {
+      const int pr = r - o.row, pc = c - o.col;
+      const bool inside = pr >= 1 && pr <= pictureRows && pc >= 1 && pc <= kColumns;
+      const DrawnCell* wanted = &black;
+      if (inside) {
+        const Cell& m = expected.at(pr, pc);
+        if (last == nullptr || !(m == lastCell)) {
+          auto [it, added] = drawn.try_emplace({m.ch, m.fg, m.bg, m.blink});
+          if (added) it->second = DrawCell(m, depth_, utf8_, caps_, latin1_);
+          last = &it->second;
+          lastCell = m;
+        }
+        wanted = last;
+      }
+      const DrawnCell& want = *wanted;
+      const std::string why = cellMismatch(r, c, want);
+      if (why.empty()) continue;
+      // The other form of the cell, where it has one, looks the same.
+      const std::optional<DrawnCell> other = OtherForm(want, depth_, caps_.blockGlyphJoins && utf8_);
+      if (other && cellMismatch(r, c, *other).empty()) continue;
+      return "row " + std::to_string(r) + " col " + std::to_string(c) + " (picture " + std::to_string(pr) + "," +
+             std::to_string(pc) + "): " + why;
+    }
+  }
+  return cursorMismatch(expected, pictureRows);
 }
 
 }  // namespace nuvo::check

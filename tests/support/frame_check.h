@@ -23,8 +23,8 @@ using Pick = std::function<int(int n)>;
 // colours, blinking cells in the start-up mode, a cursor of either shape.
 ScreenState RandomFrame(const Pick& pick);
 // A few changes to a picture: runs, single cells, the cursor; now and then
-// the other mode or a new picture.
-ScreenState Mutate(const ScreenState& s, const Pick& pick);
+// the picture moved up by a few rows, the other mode or a new picture.
+ScreenState Mutate(const ScreenState& before, const Pick& pick);
 
 // The terminal types of the pseudo-terminal suite.
 const std::vector<std::string>& TerminalTypes();
@@ -41,12 +41,12 @@ class Terminal {
   Terminal& operator=(const Terminal&) = delete;
 
   // Writes the picture; the bytes it took.
-  std::string show(const ScreenState& next);
+  std::string show(const ScreenState& picture);
   // The writer forgets what the terminal shows (the emulator keeps it).
   void forget() { shown_.forget(); }
   // Empty when the emulator shows exactly `expected` (at the centred
   // origin, black around it) with its cursor; else the first difference.
-  std::string mismatch(const ScreenState& expected) const;
+  std::string mismatch(const ScreenState& picture) const;
 
   int rows() const { return rows_; }
   int cols() const { return cols_; }
@@ -54,6 +54,8 @@ class Terminal {
  private:
   struct Emulator;
   ScreenState showable(const ScreenState& s) const;
+  std::string cellMismatch(int row, int col, const DrawnCell& want) const;
+  std::string cursorMismatch(const ScreenState& expected, int pictureRows) const;
   TerminalCapabilities caps_;
   ColourDepth depth_;
   bool utf8_;

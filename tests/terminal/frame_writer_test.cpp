@@ -41,7 +41,11 @@ TEST(FrameWriter, EmulatorShowsEveryFrameForEveryTerminalDepthAndCharset) {
       for (const int charset : {0, 1, 2}) {
         const bool utf8 = charset == 0, latin1 = charset == 1;
         const Size size = kSizes[pick(4)];
-        Terminal t(caps, d.depth, utf8, size.rows, size.cols, latin1);
+        // Full blocks as glyphs, as on a terminal that draws them edge to
+        // edge, half the time.
+        TerminalCapabilities used = caps;
+        used.blockGlyphJoins = pick(2) == 0;
+        Terminal t(used, d.depth, utf8, size.rows, size.cols, latin1);
         ScreenState s = check::RandomFrame(pick);
         for (int frame = 0; frame < 30; ++frame) {
           if (frame > 0) s = check::Mutate(s, pick);
@@ -138,6 +142,123 @@ TEST(FrameWriter, EverydayChangesAreShortAndUseOnlyWhatTheTerminalHas) {
     }
     EXPECT_EQ(t.mismatch(s), "");
   }
+}
+
+// Rows of text in one colour on a grey desktop, each row its own: what a
+// scroll moves.
+ScreenState Lines() {
+  ScreenState s = Prompt();
+  s.cursorVisible = false;
+  for (int r = 3; r <= kMode12Rows; ++r) {
+    for (int c = 1; c <= 20 + r; ++c) s.at(r, c) = Cell{static_cast<std::uint8_t>('a' + (r + c) % 26), 14, 0, false};
+  }
+  return s;
+}
+
+ScreenState MovedUp(const ScreenState& before, int by) {
+  ScreenState s = before;
+  for (int r = 1; r <= s.rows; ++r) {
+    for (int c = 1; c <= kColumns; ++c) s.at(r, c) = r + by <= s.rows ? before.at(r + by, c) : Cell{' ', 7, 0, false};
+  }
+  return s;
+}
+
+// A picture moved up by whole rows is a scroll: of the whole screen where
+// the picture fills it, of the picture's rows in a margin (set and reset)
+// where it does not; a few bytes where a repaint takes hundreds.
+TEST(FrameWriter, APictureMovedUpIsScrolledNotRepainted) {
+  struct Case {
+    const char* term;
+    int rows, cols, by;
+    const char* scroll;  // the bytes of the scroll itself
+    std::size_t most;
+  };
+  const Case cases[] = {
+      // The first scroll puts back the whole screen's margins, whatever was
+      // left there; that homes the cursor, and a counted scroll is shorter
+      // than a move to the last row and line feeds.
+      {"xterm-256color", 30, 80, 2, "\x1b[r\x1b[2S", 20},
+      {"xterm-256color", 40, 120, 3, "\x1b[6;35r", 100},
+      // Without bce the row brought in is written out, 80 blanks.
+      {"tmux-256color", 30, 80, 1, "\x1b[r\x1b[S", 120},
+      // No indn: line feeds on the last row.
+      {"linux", 30, 80, 2, "\n\n", 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + " " + std::to_string(c.cols) + "x" + std::to_string(c.rows));
+    TerminalCapabilities caps;
+    ASSERT_TRUE(check::CapabilitiesOf(c.term, &caps));
+    Terminal t(caps, ColourDepth::k256, true, c.rows, c.cols);
+    const ScreenState before = Lines();
+    t.show(before);
+    const ScreenState after = MovedUp(before, c.by);
+    const std::string bytes = t.show(after);
+    EXPECT_NE(bytes.find(c.scroll), std::string::npos) << ::testing::PrintToString(bytes);
+    EXPECT_LE(bytes.size(), c.most) << ::testing::PrintToString(bytes);
+    EXPECT_EQ(t.mismatch(after), "");
+    if (c.rows > kMode12Rows) {
+      EXPECT_NE(bytes.find("\x1b[r"), std::string::npos) << "the margins put back";
+    }
+  }
+}
+
+// A row of short block runs between text in the blocks' colour: as U+2588
+// in that colour where the terminal draws it edge to edge (no colour change
+// at all), as blanks on a background of it where not.
+TEST(FrameWriter, ShortBlockRunsBetweenTextAreGlyphsWhereTheyJoin) {
+  ScreenState s = Prompt();
+  s.cursorVisible = false;
+  const std::string menu = "  File   Options   Help  Games  Solitaire";
+  for (int c = 1; c <= kColumns; ++c) s.at(2, c) = Cell{219, 7, 0, false};
+  for (std::size_t i = 0; i < menu.size(); ++i) {
+    if (menu[i] != ' ') s.at(2, static_cast<int>(i) + 1) = Cell{static_cast<std::uint8_t>(menu[i]), 7, 0, false};
+  }
+  struct Case {
+    const char* term;
+    bool joins;  // the terminal draws U+2588 edge to edge
+  };
+  for (const Case& c : {Case{"xterm-256color", true}, Case{"xterm-kitty", true}, Case{"tmux-256color", false}}) {
+    SCOPED_TRACE(c.term);
+    TerminalCapabilities caps;
+    ASSERT_TRUE(check::CapabilitiesOf(c.term, &caps));
+    ASSERT_EQ(caps.blockGlyphJoins, c.joins);
+    Terminal t(caps, ColourDepth::k256, true, 30, 80);
+    t.show(Prompt());
+    const std::string bytes = t.show(s);
+    EXPECT_EQ(bytes.find("\u2588") != std::string::npos, c.joins) << ::testing::PrintToString(bytes);
+    EXPECT_EQ(t.mismatch(s), "");
+    // Written again from nothing, the terminal shows the same picture.
+    t.forget();
+    t.show(s);
+    EXPECT_EQ(t.mismatch(s), "");
+  }
+}
+
+// The cursor: shown again by the short form once the entry's own has been
+// sent; nothing when neither its visibility nor its place change; and with
+// synchronized output each frame marked as one and the cursor left on show.
+TEST(FrameWriter, CursorBytesAndSynchronizedFrames) {
+  TerminalCapabilities caps;
+  ASSERT_TRUE(check::CapabilitiesOf("xterm-256color", &caps));
+  ShownFrame shown;
+  shown.forget(30, 80);
+  FrameSetup setup{caps, ColourDepth::k256, true, 0, 0, false};
+  ScreenState s = Prompt();
+  const std::string first = WriteFrame(shown, s, setup);
+  EXPECT_NE(first.find(caps.showCursor), std::string::npos) << "the first show is the entry's own";
+  s.cursorVisible = false;
+  EXPECT_EQ(WriteFrame(shown, s, setup), caps.hideCursor);
+  s.cursorVisible = true;
+  EXPECT_EQ(WriteFrame(shown, s, setup), "\x1b[?25h");
+  EXPECT_EQ(WriteFrame(shown, s, setup), "");
+
+  setup.synchronizedOutput = true;
+  s.at(10, 10) = Cell{'x', 15, 0, false};
+  const std::string frame = WriteFrame(shown, s, setup);
+  EXPECT_EQ(frame.rfind("\x1b[?2026h", 0), 0U) << ::testing::PrintToString(frame);
+  EXPECT_EQ(frame.substr(frame.size() - 8), "\x1b[?2026l");
+  EXPECT_EQ(frame.find(caps.hideCursor), std::string::npos) << "the frame is shown whole: no need to hide";
+  EXPECT_EQ(WriteFrame(shown, s, setup), "") << "an empty frame stays empty";
 }
 
 }  // namespace
