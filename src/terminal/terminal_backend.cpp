@@ -219,6 +219,9 @@ void TerminalBackend::takeReply(const TerminalReply& reply) {
 void TerminalBackend::takeAnswers() {
   answersIn_ = true;
   modes_ = PlanModes(answers_);
+  // The cells shown in the blank form stay right: the glyph form is only
+  // another way to draw them from now on.
+  if (modes_.blockGlyphJoins) caps_.blockGlyphJoins = true;
   decoder_.setKeyboardProtocol(modes_.keyboardProtocol);
   updateRestore();
   if (!modes_.enter.empty()) writeOut(modes_.enter);

@@ -19,6 +19,19 @@ constexpr int kStateReset = 2;  // DECRQM: the mode is known and reset
 
 std::string PrivateMode(int mode, char action) { return "\x1b[?" + std::to_string(mode) + action; }
 
+// The name in an XTVERSION answer is what comes before its version, in
+// parentheses ("kitty(0.26.5)", "foot(1.16.2)") or after a space
+// ("WezTerm 20230712-072601-f4abf8fd", "contour 0.3.12"). Names are taken
+// as the terminals spell them: these draw the block elements themselves.
+bool DrawsBlocks(std::string_view answer) {
+  const std::string_view name = answer.substr(0, answer.find_first_of("( "));
+  if (name.size() == answer.size()) return false;  // no version: not a form these send
+  for (const std::string_view known : {"kitty", "foot", "WezTerm", "contour"}) {
+    if (name == known) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void TerminalAnswers::take(const TerminalReply& reply) {
@@ -31,6 +44,7 @@ void TerminalAnswers::take(const TerminalReply& reply) {
       break;
     case TerminalReply::Kind::kTerminalName:
       if (reply.text.rfind("XTerm(", 0) == 0) xterm = true;
+      drawsBlocks = DrawsBlocks(reply.text);
       break;
     case TerminalReply::Kind::kSecondaryAttributes:
       if (reply.value == kXtermType) xterm = true;
@@ -55,6 +69,7 @@ std::string ModeQueries() {
 ModePlan PlanModes(const TerminalAnswers& a) {
   ModePlan plan;
   plan.synchronizedOutput = a.synchronizedOutput >= 1 && a.synchronizedOutput <= 3;
+  plan.blockGlyphJoins = a.drawsBlocks;
   if (a.cursorShape >= 0) plan.cursorShape = "\x1b[" + std::to_string(a.cursorShape) + " q";
   if (a.keyboardProtocol) {
     plan.keyboardProtocol = true;

@@ -15,6 +15,11 @@
 // - Synchronized output (mode 2026): used where reported known.
 // - The cursor shape (DECRQSS): put back as reported where the program sets
 //   one (xterm takes DECSCUSR 0 as a block whatever its cursorUnderLine says).
+// - Full blocks as the glyph U+2588: where the terminal's name (XTVERSION)
+//   is one of those that draw the block elements themselves, so that the
+//   glyph fills the cell edge to edge: kitty, foot, WezTerm, contour. Never
+//   by another name: xterm draws it from the font, and tmux and screen
+//   answer for themselves while another terminal draws.
 #pragma once
 
 #include <string>
@@ -31,6 +36,7 @@ struct TerminalAnswers {
   int synchronizedOutput = -1;  // mode 2026
   bool xterm = false;  // XTVERSION "XTerm(...)" or secondary attributes of type 41
   int cursorShape = -1;  // DECSCUSR value in effect before the program changed it
+  bool drawsBlocks = false;  // XTVERSION names a terminal that draws U+2588 edge to edge
 
   void take(const TerminalReply& reply);
 };
@@ -38,6 +44,7 @@ struct TerminalAnswers {
 struct ModePlan {
   bool keyboardProtocol = false;
   bool synchronizedOutput = false;
+  bool blockGlyphJoins = false;  // full blocks may be drawn as U+2588 (never turns the entry's off)
   std::string enter;  // on the way in, and after every stop
   std::string leave;  // on every way out, stops included
   // Puts back the cursor shape the terminal reported, or the terminal's

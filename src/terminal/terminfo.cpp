@@ -18,13 +18,16 @@ std::string WithParameter(const std::string& cap, int p) {
   return s ? std::string(s) : std::string();
 }
 
-// The terminals that draw the block elements themselves rather than from a
-// font (kitty, foot, WezTerm, Alacritty, contour, and the VTE, Konsole and
-// other emulators that go by xterm's entries): U+2588 fills the cell edge
-// to edge there.
+// The types whose own entry names an emulator that draws the block elements
+// itself rather than from a font (kitty, foot, WezTerm, Alacritty, contour):
+// U+2588 fills the cell edge to edge there. Not xterm's entries: xterm and
+// many others that go by them draw U+2588 from the font, which leaves a line
+// between rows; the terminal's own name (XTVERSION) can still turn the
+// glyph form on later.
 bool BlockGlyphJoins(const std::string& term) {
+  if (term == "xterm-kitty") return true;  // kitty's own entry, by xterm's family name
   const std::string family = term.substr(0, term.find('-'));
-  for (const char* known : {"xterm", "kitty", "foot", "wezterm", "alacritty", "contour"}) {
+  for (const char* known : {"kitty", "foot", "wezterm", "alacritty", "contour"}) {
     if (family == known) return true;
   }
   return false;

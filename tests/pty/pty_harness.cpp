@@ -84,7 +84,10 @@ std::unique_ptr<PtyProcess> PtyProcess::Spawn(const SpawnOptions& o, std::string
     nuvo::TerminalCapabilities caps;
     std::string unknown;
     const int null = open("/dev/null", O_WRONLY);
-    p->blockJoins_ = !o.term.empty() && nuvo::ReadTerminfo(o.term, null, &caps, &unknown) && caps.blockGlyphJoins;
+    // By its entry, or by the name kitty answers with (the program then
+    // draws full blocks as the glyph whatever TERM says).
+    p->blockJoins_ = (!o.term.empty() && nuvo::ReadTerminfo(o.term, null, &caps, &unknown) && caps.blockGlyphJoins) ||
+                     o.fake == FakeTerminal::kKitty;
     if (null >= 0) close(null);
   }
   // The kernel's defaults for a new terminal, made explicit so tests can

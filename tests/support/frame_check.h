@@ -44,6 +44,9 @@ class Terminal {
   std::string show(const ScreenState& picture);
   // The writer forgets what the terminal shows (the emulator keeps it).
   void forget() { shown_.forget(); }
+  // Full blocks may be drawn as U+2588 from the next frame on (as once the
+  // terminal's name says it draws them edge to edge).
+  void joinBlocks() { caps_.blockGlyphJoins = true; }
   // Empty when the emulator shows exactly `expected` (at the centred
   // origin, black around it) with its cursor; else the first difference.
   std::string mismatch(const ScreenState& picture) const;

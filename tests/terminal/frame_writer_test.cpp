@@ -42,13 +42,16 @@ TEST(FrameWriter, EmulatorShowsEveryFrameForEveryTerminalDepthAndCharset) {
         const bool utf8 = charset == 0, latin1 = charset == 1;
         const Size size = kSizes[pick(4)];
         // Full blocks as glyphs, as on a terminal that draws them edge to
-        // edge, half the time.
+        // edge: from the start, never, or from a frame on (as once the
+        // terminal's name comes), a third of the time each.
         TerminalCapabilities used = caps;
-        used.blockGlyphJoins = pick(2) == 0;
+        const int joins = pick(3);
+        used.blockGlyphJoins = joins == 0;
         Terminal t(used, d.depth, utf8, size.rows, size.cols, latin1);
         ScreenState s = check::RandomFrame(pick);
         for (int frame = 0; frame < 30; ++frame) {
           if (frame > 0) s = check::Mutate(s, pick);
+          if (frame == 4 && joins == 2) t.joinBlocks();
           if (frame == 15) t.forget();  // as after a change of colour depth: all anew
           const std::string bytes = t.show(s);
           const std::string why = t.mismatch(s);
@@ -204,7 +207,10 @@ TEST(FrameWriter, APictureMovedUpIsScrolledNotRepainted) {
 
 // A row of short block runs between text in the blocks' colour: as U+2588
 // in that colour where the terminal draws it edge to edge (no colour change
-// at all), as blanks on a background of it where not.
+// at all), as blanks on a background of it where not. xterm's entry is not
+// one that joins (xterm draws the glyph from its font); its name can turn
+// the glyph form on after the first frame, and what that frame drew in the
+// blank form is still right then: nothing of it is sent again.
 TEST(FrameWriter, ShortBlockRunsBetweenTextAreGlyphsWhereTheyJoin) {
   ScreenState s = Prompt();
   s.cursorVisible = false;
@@ -215,17 +221,24 @@ TEST(FrameWriter, ShortBlockRunsBetweenTextAreGlyphsWhereTheyJoin) {
   }
   struct Case {
     const char* term;
-    bool joins;  // the terminal draws U+2588 edge to edge
+    bool entryJoins;  // the entry names a terminal that draws U+2588 edge to edge
+    bool joinLater;   // the terminal's name says so after the first frame
   };
-  for (const Case& c : {Case{"xterm-256color", true}, Case{"xterm-kitty", true}, Case{"tmux-256color", false}}) {
-    SCOPED_TRACE(c.term);
+  for (const Case& c : {Case{"xterm-256color", false, false}, Case{"xterm-256color", false, true},
+                        Case{"xterm-kitty", true, false}, Case{"tmux-256color", false, false}}) {
+    SCOPED_TRACE(std::string(c.term) + (c.joinLater ? ", joined later" : ""));
     TerminalCapabilities caps;
     ASSERT_TRUE(check::CapabilitiesOf(c.term, &caps));
-    ASSERT_EQ(caps.blockGlyphJoins, c.joins);
+    ASSERT_EQ(caps.blockGlyphJoins, c.entryJoins);
     Terminal t(caps, ColourDepth::k256, true, 30, 80);
     t.show(Prompt());
+    if (c.joinLater) {
+      t.joinBlocks();
+      EXPECT_EQ(t.show(Prompt()), "") << "the blue blocks drawn as blanks stay";
+    }
     const std::string bytes = t.show(s);
-    EXPECT_EQ(bytes.find("\u2588") != std::string::npos, c.joins) << ::testing::PrintToString(bytes);
+    const bool joins = c.entryJoins || c.joinLater;
+    EXPECT_EQ(bytes.find("\u2588") != std::string::npos, joins) << ::testing::PrintToString(bytes);
     EXPECT_EQ(t.mismatch(s), "");
     // Written again from nothing, the terminal shows the same picture.
     t.forget();

@@ -107,6 +107,47 @@ TEST(TerminalModes, TheCursorShapeGoesBackAsTheTerminalReportedIt) {
   }
 }
 
+// The terminal's name as it answers XTVERSION, through the key decoder:
+// only kitty, foot, WezTerm and contour by their own spelling draw full
+// blocks edge to edge; xterm draws them from the font, and tmux and screen
+// answer for themselves while another terminal draws.
+TEST(TerminalModes, OnlyTheNamesOfTerminalsThatDrawBlocksTurnTheGlyphFormOn) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    bool joins;
+  };
+  const auto answer = [](const char* text) { return "\x1bP>|" + std::string(text) + "\x1b\\\x1b[?62;c"; };
+  const Row rows[] = {
+      {"kitty 0.26", "\x1b[?0u" + answer("kitty(0.26.5)"), true},
+      {"foot", answer("foot(1.16.2)"), true},
+      {"WezTerm", answer("WezTerm 20230712-072601-f4abf8fd"), true},
+      {"contour", answer("contour 0.3.12.262"), true},
+      {"xterm 379", answer("XTerm(379)") + "\x1b[>41;379;0c", false},
+      {"tmux, whatever draws outside", answer("tmux 3.3a"), false},
+      {"screen", answer("screen 4.09.00"), false},
+      {"mlterm", answer("mlterm(3.9.3)"), false},
+      {"another spelling", answer("Kitty(0.26.5)"), false},
+      {"a longer name", answer("kittyish(1.0)"), false},
+      {"a name without a version", answer("kitty"), false},
+      {"an empty name", answer(""), false},
+      {"kitty's type in the secondary attributes alone", "\x1b[>1;4000;29c\x1b[?62;c", false},
+      {"no answer but the device attributes", "\x1b[?1;2c", false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    KeyDecoder decoder;
+    decoder.expectReplies(KeyDecoder::Micros{0});
+    decoder.feed(r.bytes, KeyDecoder::Micros{1000});
+    TerminalAnswers answers;
+    while (const auto d = decoder.next()) {
+      EXPECT_EQ(d->type, DecodedInput::Type::kReply) << "no key from an answer";
+      answers.take(d->reply);
+    }
+    EXPECT_EQ(PlanModes(answers).blockGlyphJoins, r.joins);
+  }
+}
+
 TEST(TerminalModes, TheQueriesAskForEveryAnswerThePlanUses) {
   const std::string q = ModeQueries();
   for (const char* query :
