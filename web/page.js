@@ -589,6 +589,8 @@
   });
 
   // --- a run ---------------------------------------------------------------------
+  // The wait import and the run are found by their names, which the -O2 link
+  // keeps (web/CMakeLists.txt): a stronger level would minify them.
   function instantiate(imports, receive) {
     imports.env.nuvo_host_wait = new WebAssembly.Suspending(imports.env.nuvo_host_wait);
     fetch('nuvo.wasm').then((response) => {
