@@ -50,9 +50,25 @@
   // The service worker keeps the site for a visit without the network. Where
   // there is none (a file opened directly, some private modes) the page runs
   // as it is.
-  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-    window.addEventListener('load', () => navigator.serviceWorker.register('service-worker.js').catch(() => {}));
+  // It is registered once the first picture is up, so that its fetches do
+  // not hold up the first visit's start.
+  let workerAsked = false;
+  function askForWorker() {
+    if (workerAsked || !('serviceWorker' in navigator) || location.protocol === 'file:') return;
+    workerAsked = true;
+    navigator.serviceWorker.register('service-worker.js').catch(() => {});
   }
+
+  // The program's code: fetched and compiled while the page sets itself up,
+  // once for every run.
+  const code = fetch('nuvo.wasm').then((response) => {
+    if (!response.ok) throw new Error('nuvo.wasm: HTTP ' + response.status);
+    if ((response.headers.get('Content-Type') || '').startsWith('application/wasm')) {
+      return WebAssembly.compileStreaming(response);
+    }
+    return response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+  });
+  code.catch(() => {});  // reported when a run asks for it
 
   let module = null;      // the running instance, or null between runs
   let picture = { width: 720, height: 400 };
@@ -302,6 +318,7 @@
     wait(timeoutMs) {
       stats.waits++;
       if (!stats.firstWait) stats.firstWait = performance.now();
+      askForWorker();
       return new Promise((resolve) => {
         pending = { resolve, timer: timeoutMs >= 0 ? setTimeout(wake, timeoutMs) : null };
         if (pasteAt < pasteQueue.length) {
@@ -593,16 +610,11 @@
   // keeps (web/CMakeLists.txt): a stronger level would minify them.
   function instantiate(imports, receive) {
     imports.env.nuvo_host_wait = new WebAssembly.Suspending(imports.env.nuvo_host_wait);
-    fetch('nuvo.wasm').then((response) => {
-      if ((response.headers.get('Content-Type') || '').startsWith('application/wasm')) {
-        return WebAssembly.instantiateStreaming(response, imports);
-      }
-      return response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports));
-    }).then(({ instance, module: compiled }) => {
+    code.then((compiled) => WebAssembly.instantiate(compiled, imports).then((instance) => {
       const exports = Object.assign({}, instance.exports);
       exports.nuvo_run = WebAssembly.promising(instance.exports.nuvo_run);
       receive({ exports }, compiled);
-    }, failed);
+    })).catch(failed);
     return {};
   }
 
@@ -657,6 +669,5 @@
   }
 
   again.addEventListener('click', () => start());
-  layout();
   start();
 })();
