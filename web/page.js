@@ -50,12 +50,21 @@
   // The service worker keeps the site for a visit without the network. Where
   // there is none (a file opened directly, some private modes) the page runs
   // as it is.
-  // It is registered once the first picture is up, so that its fetches do
-  // not hold up the first visit's start.
+  // It is registered, and the icon and the manifest linked, once the first
+  // picture is up, so that none of their fetches holds up the start.
   let workerAsked = false;
   function askForWorker() {
-    if (workerAsked || !('serviceWorker' in navigator) || location.protocol === 'file:') return;
+    if (workerAsked) return;
     workerAsked = true;
+    for (const [rel, href, sizes] of [['icon', 'icon-192.png', '192x192'], ['apple-touch-icon', 'icon-192.png', ''],
+                                      ['manifest', 'manifest.webmanifest', '']]) {
+      const link = document.createElement('link');
+      link.rel = rel;
+      link.href = href;
+      if (sizes) link.sizes = sizes;
+      document.head.appendChild(link);
+    }
+    if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
     navigator.serviceWorker.register('service-worker.js').catch(() => {});
   }
 
@@ -87,19 +96,26 @@
 
   // Copies a part of a source canvas into its shown canvas, each pixel a
   // block of whole device pixels.
-  // While a paste types, the shown canvases catch up only when the browser
-  // gets its turn: the parts drawn meanwhile, one box a layer.
+  // The shown canvases catch up once a frame, just before the browser
+  // paints: the parts drawn since, one box a layer. (A paste draws many
+  // pictures between two frames.)
   const behind = [null, null];
+  let catchUpAsked = false;
   function show(layer, x, y, w, h) {
-    if (layer < 2 && pasteAt < pasteQueue.length) {
-      const b = behind[layer];
-      behind[layer] = b ? { x0: Math.min(b.x0, x), y0: Math.min(b.y0, y), x1: Math.max(b.x1, x + w), y1: Math.max(b.y1, y + h) }
-                        : { x0: x, y0: y, x1: x + w, y1: y + h };
+    if (layer === 2) {
+      showNow(layer, x, y, w, h);
       return;
     }
-    showNow(layer, x, y, w, h);
+    const b = behind[layer];
+    behind[layer] = b ? { x0: Math.min(b.x0, x), y0: Math.min(b.y0, y), x1: Math.max(b.x1, x + w), y1: Math.max(b.y1, y + h) }
+                      : { x0: x, y0: y, x1: x + w, y1: y + h };
+    if (!catchUpAsked) {
+      catchUpAsked = true;
+      requestAnimationFrame(catchUp);
+    }
   }
   function catchUp() {
+    catchUpAsked = false;
     for (const layer of [0, 1]) {
       const b = behind[layer];
       behind[layer] = null;
@@ -382,12 +398,8 @@
     pasteStep();
   };
   function schedulePaste() {
-    if (performance.now() - sliceStart < 8) {
-      queueMicrotask(pasteStep);
-    } else {
-      catchUp();
-      yielder.port2.postMessage(0);
-    }
+    if (performance.now() - sliceStart < 8) queueMicrotask(pasteStep);
+    else yielder.port2.postMessage(0);
   }
   function pasteStep() {
     if (!pending || !module) return;
@@ -400,7 +412,6 @@
     }
     pasteQueue = [];
     pasteAt = 0;
-    catchUp();
     stats.idle = pending.timer === null;
     if (stats.idle) announce();
   }
