@@ -93,6 +93,7 @@
   const shownContexts = [screen, blink, cursor].map((c) => c.getContext('2d'));
   window.nuvoSources = { picture: pictureSource, blink: blinkSource, cursor: cursorSource };
   let multiple = { x: 1, y: 1 };  // device pixels of the shown canvases per pixel of the picture
+  let pictureKnown = false;       // the first run has told the picture's size
 
   // Copies a part of a source canvas into its shown canvas, each pixel a
   // block of whole device pixels.
@@ -227,12 +228,15 @@
     const nearest = !smooth || (box.whole && picture.width === 720);
     for (const c of [screen, blink, cursor]) c.classList.toggle('nearest', nearest);
     stats.scale = { box: { x, y, w: box.w, h: box.h }, multiple: next, smooth: !nearest };
-    if (next.x !== multiple.x || next.y !== multiple.y || screen.width !== picture.width * next.x ||
-        screen.height !== picture.height * next.y) {
+    let shownAll = false;
+    if (pictureKnown && (next.x !== multiple.x || next.y !== multiple.y || screen.width !== picture.width * next.x ||
+                         screen.height !== picture.height * next.y)) {
       multiple = next;
       showAll();
+      shownAll = true;
     }
     placeCursor();
+    return shownAll;
   }
   window.addEventListener('resize', layout);
   if (window.visualViewport) window.visualViewport.addEventListener('resize', layout);
@@ -291,8 +295,8 @@
       }
       setRows(height / 16);
       setBlinkRates();
-      layout();
-      showAll();
+      pictureKnown = true;
+      if (!layout()) showAll();
     },
     draw(layer, buffer, pixels, x, y, w, h) {
       const data = new ImageData(new Uint8ClampedArray(buffer, pixels, w * h * 4), w, h);
