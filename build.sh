@@ -84,7 +84,7 @@ if [[ $what == web || $what == serve ]]; then
   emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release ${NUVO_CMAKE_ARGS:-} >/dev/null
   cmake --build build-web
   if [[ $what == serve ]]; then exec python3 tools/serve.py "$port" build-web/site; fi
-  echo "The page is in build-web/site/: index.html, page.js, nuvo.js, nuvo.wasm"
+  echo "The page is in build-web/site/ (index.html, its scripts and style, nuvo.wasm, the manifest, icons and service worker): ready for any static web server"
   exit 0
 fi
 

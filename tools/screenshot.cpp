@@ -6,7 +6,9 @@
 //   screenshot SCENE OUT.png
 //
 // Scenes: splash, desktop, file-menu, clock, solitaire-dealt, desktop-heart,
-// out-of-stack, break.
+// out-of-stack, break; icon-192 and icon-512, the web page's icons: the
+// desktop's Main icon with its name, cut from the desktop's picture and
+// enlarged pixel by pixel.
 //
 // The 80 x 30 screens come out at 640 x 480 (8 x 16 cells). The start-up
 // notice is drawn in the 80 x 25 start-up text mode and comes out at
@@ -77,6 +79,7 @@ struct Scene {
   std::string_view what;
   // Keys and time up to the wait whose picture is wanted.
   std::function<void(HeadlessBackend&)> script;
+  int iconSize = 0;  // an icon this many pixels square instead of the whole picture
 };
 
 // The chain of activations at its cap: each "i" then "l" (Options, Reload)
@@ -88,7 +91,7 @@ void FillTheChain(HeadlessBackend& b) {
   b.type("i\r");
 }
 
-const std::array<Scene, 8> kScenes{{
+const std::array<Scene, 10> kScenes{{
     {"splash", "the start-up notice, waiting for a key", [](HeadlessBackend&) {}},
     {"desktop", "the desktop at its prompt (Shift ended the notice)", [](HeadlessBackend& b) { b.modifier(); }},
     {"file-menu", "the File drop-down over the desktop (\"f\")", [](HeadlessBackend& b) { b.type("f\r"); }},
@@ -100,7 +103,28 @@ const std::array<Scene, 8> kScenes{{
      [](HeadlessBackend& b) { b.modifier().press(nuvo::Key::AltCode(3)); }},
     {"out-of-stack", "the report at the cap of the chain of activations", FillTheChain},
     {"break", "the break report at the first prompt (Ctrl+Break)", [](HeadlessBackend& b) { b.modifier().ctrlBreak(); }},
+    {"icon-192", "the web page's 192-pixel icon: the desktop's Main icon", [](HeadlessBackend& b) { b.modifier(); }, 192},
+    {"icon-512", "the web page's 512-pixel icon: the desktop's Main icon", [](HeadlessBackend& b) { b.modifier(); }, 512},
 }};
+
+// The desktop's Main icon and its name: the 96 x 96 pixels around them,
+// each enlarged to a whole number of pixels, centred on the desktop's grey.
+VgaPicture Icon(const VgaPicture& desktop, int size) {
+  constexpr int kLeft = 180;
+  constexpr int kTop = 216;
+  constexpr int kSide = 96;
+  const int scale = size / kSide;
+  const int margin = (size - kSide * scale) / 2;
+  const std::uint8_t grey = desktop.pixels[static_cast<std::size_t>(kTop * desktop.width + kLeft)];
+  VgaPicture icon{size, size, std::vector<std::uint8_t>(static_cast<std::size_t>(size) * static_cast<std::size_t>(size), grey)};
+  for (int y = 0; y < kSide * scale; ++y) {
+    for (int x = 0; x < kSide * scale; ++x) {
+      icon.pixels[static_cast<std::size_t>((margin + y) * size + margin + x)] =
+          desktop.pixels[static_cast<std::size_t>((kTop + y / scale) * desktop.width + kLeft + x / scale)];
+    }
+  }
+  return icon;
+}
 
 ScreenState Capture(const Scene& scene) {
   HeadlessBackend backend;
@@ -153,7 +177,8 @@ int main(int argc, char** argv) {
     return Usage();
   }
   try {
-    WritePng(nuvo::DrawPicture(Capture(*scene), nuvo::kVgaFont), positional[1]);
+    const VgaPicture picture = nuvo::DrawPicture(Capture(*scene), nuvo::kVgaFont);
+    WritePng(scene->iconSize > 0 ? Icon(picture, scene->iconSize) : picture, positional[1]);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "screenshot: %s\n", e.what());
     return 1;

@@ -37,6 +37,12 @@ int nuvo_key(int down, int flags) {
   return (handled ? 1 : 0) | (g_running->inputWaiting() ? 2 : 0);
 }
 
+// A character typed as text (UTF-32); 1 when it became a key.
+int nuvo_type(int character) {
+  if (g_running == nullptr) return 0;
+  return g_running->type(static_cast<char32_t>(character)) ? 1 : 0;
+}
+
 void nuvo_keyboard_lost() {
   if (g_running != nullptr) g_running->keyboardLost();
 }

@@ -116,14 +116,30 @@ std::optional<int> DigitOf(std::string_view code) {
   return std::nullopt;
 }
 
+// The length of the UTF-8 sequence that starts with `lead`; 0 when no
+// sequence starts with it.
+std::size_t SequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if ((lead >> 5) == 6) return 2;
+  if ((lead >> 4) == 14) return 3;
+  if ((lead >> 3) == 30) return 4;
+  return 0;
+}
+
+// The code point's bits that the lead byte of a sequence of `length` holds.
+char32_t LeadBits(unsigned char lead, std::size_t length) {
+  static constexpr std::array<unsigned, 5> kMasks{0, 0x7FU, 0x1FU, 0x0FU, 0x07U};
+  return lead & kMasks[length];
+}
+
 // The code points of UTF-8 text; nothing when it is not well formed.
 std::optional<std::u32string> CodePoints(std::string_view text) {
   std::u32string out;
   for (std::size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    const std::size_t length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = SequenceLength(lead);
     if (length == 0 || i + length > text.size()) return std::nullopt;
-    char32_t c = length == 1 ? b : length == 2 ? (b & 0x1FU) : length == 3 ? (b & 0x0FU) : (b & 0x07U);
+    char32_t c = LeadBits(lead, length);
     for (std::size_t k = 1; k < length; ++k) {
       const auto cont = static_cast<unsigned char>(text[i + k]);
       if ((cont >> 6) != 2) return std::nullopt;
@@ -166,6 +182,80 @@ void AddText(TranslatedKey& out, const std::u32string& points) {
   }
 }
 
+bool IsKeyLetter(std::string_view code) {
+  return code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z';
+}
+
+// Alt with any key but a digit: its scan code, if the PC gives one.
+void AddAltKey(TranslatedKey& out, std::string_view code, std::string_view key) {
+  for (const ExtendedKey& e : kExtendedKeys) {
+    if (e.key == key && e.alt != kNone) {
+      Add(out, Key::Extended(e.alt));
+      return;
+    }
+  }
+  if (IsKeyLetter(code)) {
+    Add(out, Key::Extended(scan::AltLetter(code[3])));
+    return;
+  }
+  for (const AltKey& a : kAltKeys) {
+    if (a.code == code) {
+      Add(out, Key::Extended(a.scan));
+      return;
+    }
+  }
+}
+
+// The extended keys and the named keys that give a character (Enter, Tab,
+// Backspace, Esc), with Shift or Ctrl; false for any other key.
+bool AddNamedKey(TranslatedKey& out, std::string_view key, KeyModifiers mods) {
+  for (const ExtendedKey& e : kExtendedKeys) {
+    if (e.key == key) {
+      Add(out, Key::Extended(mods.ctrl ? e.ctrl : mods.shift ? e.shifted : e.plain));
+      return true;
+    }
+  }
+  if (key == "Enter") {
+    Add(out, Key::Char(mods.ctrl ? code::kCtrlJ : code::kEnter));
+  } else if (key == "Tab") {
+    Add(out, mods.ctrl    ? Key::Extended(scan::kCtrlTab)
+             : mods.shift ? Key::Extended(scan::kShiftTab)
+                          : Key::Char(code::kTab));
+  } else if (key == "Backspace") {
+    Add(out, Key::Char(mods.ctrl ? 127 : code::kBackspace));
+  } else if (key == "Escape") {
+    Add(out, Key::Char(code::kEsc));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Ctrl with a letter: its control code, by the letter the layout gives, or
+// by the key's place when the layout gives no Latin letter; Ctrl with the
+// keys of other control codes by their place. Anything else is left to the
+// browser (Ctrl with +, - or 0 zooms).
+void AddCtrlKey(TranslatedKey& out, std::string_view code, const std::u32string* text) {
+  if (text != nullptr && text->size() == 1) {
+    const char32_t c = (*text)[0] | 0x20U;
+    if (c >= U'a' && c <= U'z') {
+      Add(out, Key::Char(static_cast<std::uint8_t>(c - U'a' + 1)));
+      return;
+    }
+  }
+  for (const CtrlKey& k : kCtrlKeys) {
+    if (k.code == code) {
+      Add(out, k.key);
+      return;
+    }
+  }
+  if (IsKeyLetter(code)) Add(out, Key::Char(static_cast<std::uint8_t>(code[3] - 'A' + 1)));
+}
+
+bool IsCtrlBreak(std::string_view code, std::string_view key, KeyModifiers mods) {
+  return mods.ctrl && (key == "Pause" || key == "Cancel" || code == "Pause" || code == "ScrollLock");
+}
+
 }  // namespace
 
 void KeyTranslator::reset() {
@@ -174,113 +264,60 @@ void KeyTranslator::reset() {
   altValue_ = 0;
 }
 
+// A modifier pressed alone (or Pause) ends a wait; Alt starts a code typed
+// in digits.
+TranslatedKey KeyTranslator::modifierDown(std::string_view key, bool repeat) {
+  TranslatedKey out;
+  out.handled = key == "Alt" || key == "Pause";  // keeps Alt from opening the browser's menu
+  if (repeat) return out;
+  if (key == "Alt") {
+    altHeld_ = true;
+    altDigits_ = 0;
+    altValue_ = 0;
+  }
+  out.events.push_back(InputEvent::Modifier());
+  return out;
+}
+
+TranslatedKey KeyTranslator::altDown(std::string_view code, std::string_view key) {
+  TranslatedKey out;
+  if (auto digit = DigitOf(code); digit && altHeld_) {
+    // Entered when Alt is released; the key press itself still ends a wait.
+    altValue_ = (altValue_ * 10 + *digit) % 256;
+    ++altDigits_;
+    out.events.push_back(InputEvent::Modifier());
+    out.handled = true;
+    return out;
+  }
+  altDigits_ = 0;
+  altValue_ = 0;
+  AddAltKey(out, code, key);
+  return out;
+}
+
 TranslatedKey KeyTranslator::keyDown(std::string_view code, std::string_view key, KeyModifiers mods, bool repeat) {
   TranslatedKey out;
-  const bool ctrlBreak = mods.ctrl && (key == "Pause" || key == "Cancel" || code == "Pause" || code == "ScrollLock");
-  if (ctrlBreak) {
+  if (IsCtrlBreak(code, key, mods)) {
     out.handled = true;
     if (!repeat) out.events.push_back(InputEvent::Break());
     return out;
   }
-  if (IsModifier(key) || key == "Pause") {
-    out.handled = key == "Alt" || key == "Pause";  // keeps Alt from opening the browser's menu
-    if (repeat) return out;
-    if (key == "Alt") {
-      altHeld_ = true;
-      altDigits_ = 0;
-      altValue_ = 0;
-    }
-    out.events.push_back(InputEvent::Modifier());
-    return out;
-  }
+  if (IsModifier(key) || key == "Pause") return modifierDown(key, repeat);
   if (key == "Dead") return out;  // the character comes with the next key
   const std::optional<std::u32string> points = CodePoints(key);
-  const bool text = points && IsText(key, *points);
+  const std::u32string* text = points && IsText(key, *points) ? &*points : nullptr;
 
-  if (mods.altGraph && text) {
-    AddText(out, *points);
+  if (mods.altGraph && text != nullptr) {
+    AddText(out, *text);
     return out;
   }
-
-  if (mods.alt && !mods.altGraph) {
-    if (auto digit = DigitOf(code); digit && altHeld_) {
-      // Entered when Alt is released; the key press itself still ends a wait.
-      altValue_ = (altValue_ * 10 + *digit) % 256;
-      ++altDigits_;
-      out.events.push_back(InputEvent::Modifier());
-      out.handled = true;
-      return out;
-    }
-    altDigits_ = 0;
-    altValue_ = 0;
-    for (const ExtendedKey& e : kExtendedKeys) {
-      if (e.key == key && e.alt != 0) {
-        Add(out, Key::Extended(e.alt));
-        return out;
-      }
-    }
-    if (code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z') {
-      Add(out, Key::Extended(scan::AltLetter(code[3])));
-      return out;
-    }
-    for (const AltKey& a : kAltKeys) {
-      if (a.code == code) {
-        Add(out, Key::Extended(a.scan));
-        return out;
-      }
-    }
-    return out;
-  }
-
-  for (const ExtendedKey& e : kExtendedKeys) {
-    if (e.key == key) {
-      Add(out, Key::Extended(mods.ctrl ? e.ctrl : mods.shift ? e.shifted : e.plain));
-      return out;
-    }
-  }
-  if (key == "Enter") {
-    Add(out, Key::Char(mods.ctrl ? code::kCtrlJ : code::kEnter));
-    return out;
-  }
-  if (key == "Tab") {
-    Add(out, mods.ctrl    ? Key::Extended(scan::kCtrlTab)
-             : mods.shift ? Key::Extended(scan::kShiftTab)
-                          : Key::Char(code::kTab));
-    return out;
-  }
-  if (key == "Backspace") {
-    Add(out, Key::Char(mods.ctrl ? 127 : code::kBackspace));
-    return out;
-  }
-  if (key == "Escape") {
-    Add(out, Key::Char(code::kEsc));
-    return out;
-  }
-
+  if (mods.alt && !mods.altGraph) return altDown(code, key);
+  if (AddNamedKey(out, key, mods)) return out;
   if (mods.ctrl) {
-    // Ctrl with a letter: its control code, by the letter the layout gives,
-    // or by the key's place when the layout gives no Latin letter.
-    if (text && points->size() == 1) {
-      const char32_t c = (*points)[0] | 0x20U;
-      if (c >= U'a' && c <= U'z') {
-        Add(out, Key::Char(static_cast<std::uint8_t>(c - U'a' + 1)));
-        return out;
-      }
-    }
-    for (const CtrlKey& k : kCtrlKeys) {
-      if (k.code == code) {
-        Add(out, k.key);
-        return out;
-      }
-    }
-    if (code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z') {
-      Add(out, Key::Char(static_cast<std::uint8_t>(code[3] - 'A' + 1)));
-      return out;
-    }
-    return out;  // the browser may have it (Ctrl with +, - or 0 zooms)
+    AddCtrlKey(out, code, text);
+  } else if (text != nullptr) {
+    AddText(out, *text);
   }
-
-  if (text) AddText(out, *points);
   return out;
 }
 

@@ -33,6 +33,9 @@ class KeyTranslator {
   void reset();
 
  private:
+  TranslatedKey modifierDown(std::string_view key, bool repeat);
+  TranslatedKey altDown(std::string_view code, std::string_view key);
+
   bool altHeld_ = false;
   int altDigits_ = 0;
   int altValue_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "console/cp437.h"
 #include "vga/vga_picture.h"
 #include "web/web_host.h"
 
@@ -14,6 +15,26 @@ std::uint32_t Rgba(std::uint8_t index) {
   const auto& c = kVgaPalette[index & 0x0F];
   return static_cast<std::uint32_t>(c[0]) | static_cast<std::uint32_t>(c[1]) << 8 |
          static_cast<std::uint32_t>(c[2]) << 16 | 0xFF000000U;
+}
+
+// a * b as an index, for sizes and offsets in the pixel buffers.
+std::size_t Area(int a, int b) { return static_cast<std::size_t>(a) * static_cast<std::size_t>(b); }
+
+// Shade (176..178), box-drawing (179..218) and block (219..223) glyphs draw
+// lines and areas, not text: a screen reader is given a blank for them.
+bool IsDrawing(std::uint8_t code) { return code >= 176 && code <= 223; }
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0U | (c >> 6));
+    out += static_cast<char>(0x80U | (c & 0x3FU));
+  } else {
+    out += static_cast<char>(0xE0U | (c >> 12));
+    out += static_cast<char>(0x80U | ((c >> 6) & 0x3FU));
+    out += static_cast<char>(0x80U | (c & 0x3FU));
+  }
 }
 
 }  // namespace
@@ -35,6 +56,17 @@ bool WebBackend::keyUp(std::string_view code, std::string_view key) {
 void WebBackend::take(const TranslatedKey& translated) {
   if (translated.beep) beep();
   input_.insert(input_.end(), translated.events.begin(), translated.events.end());
+}
+
+bool WebBackend::type(char32_t character) {
+  if (character == U'\n') {
+    input_.push_back(InputEvent::Pressed(Key::Char(code::kEnter)));
+    return true;
+  }
+  const std::optional<std::uint8_t> code = UnicodeToCp437(character);
+  if (!code || *code == 0 || character < 0x20) return false;
+  input_.push_back(InputEvent::Pressed(Key::Char(*code)));
+  return true;
 }
 
 std::optional<InputEvent> WebBackend::waitInput(std::optional<Micros> timeout) {
@@ -65,11 +97,16 @@ void WebBackend::present(const ScreenState& state) {
     const int width = PictureWidth(state.mode);
     const int height = state.rows * kCellHeight;
     nuvo_host_mode(width, height);
-    picture_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    picture_.assign(Area(width, height), 0);
     blinkOff_.assign(picture_.size(), 0);
     cursor_ = CursorShown{};
   }
   drawCells(state, newMode);
+  sendText(state, newMode);
+  const auto shown = state.cells.begin() + static_cast<std::ptrdiff_t>(state.rows * kColumns);
+  const bool blinking = std::any_of(state.cells.begin(), shown, [](const Cell& c) { return c.blink; });
+  if (newMode || blinking != blinking_) nuvo_host_blinking(blinking ? 1 : 0);
+  blinking_ = blinking;
   showCursor(state);
   drawn_ = state;
   drawnOnce_ = true;
@@ -80,7 +117,7 @@ void WebBackend::present(const ScreenState& state) {
 void WebBackend::drawCells(const ScreenState& state, bool all) {
   const int width = PictureWidth(state.mode);
   const int cellWidth = CellWidth(state.mode);
-  cell_.resize(static_cast<std::size_t>(cellWidth * kCellHeight));
+  cell_.resize(Area(cellWidth, kCellHeight));
   for (int row = 1; row <= state.rows; ++row) {
     int first = 0;
     int last = 0;
@@ -91,23 +128,7 @@ void WebBackend::drawCells(const ScreenState& state, bool all) {
       if (first == 0) first = col;
       last = col;
       blinks = blinks || now.blink || (!all && drawn_.at(row, col).blink);
-      const std::size_t origin = static_cast<std::size_t>((row - 1) * kCellHeight) * static_cast<std::size_t>(width) +
-                                 static_cast<std::size_t>((col - 1) * cellWidth);
-      for (const bool off : {false, true}) {
-        if (off && !now.blink) {
-          for (int y = 0; y < kCellHeight; ++y) {
-            std::fill_n(&blinkOff_[origin + static_cast<std::size_t>(y * width)], cellWidth, 0U);
-          }
-          continue;
-        }
-        DrawCell(state, row, col, font_, CellLook{false, off}, cell_.data(), cellWidth);
-        std::vector<std::uint32_t>& target = off ? blinkOff_ : picture_;
-        for (int y = 0; y < kCellHeight; ++y) {
-          for (int x = 0; x < cellWidth; ++x) {
-            target[origin + static_cast<std::size_t>(y * width + x)] = Rgba(cell_[static_cast<std::size_t>(y * cellWidth + x)]);
-          }
-        }
-      }
+      drawCell(state, row, col);
     }
     if (first == 0) continue;
     const int x = (first - 1) * cellWidth;
@@ -118,12 +139,50 @@ void WebBackend::drawCells(const ScreenState& state, bool all) {
   }
 }
 
+// One cell into the picture, and into the blink's layer: the cell with its
+// glyph hidden where it blinks, clear elsewhere.
+void WebBackend::drawCell(const ScreenState& state, int row, int col) {
+  const int width = PictureWidth(state.mode);
+  const int cellWidth = CellWidth(state.mode);
+  const std::size_t origin = Area((row - 1) * kCellHeight, width) + static_cast<std::size_t>((col - 1) * cellWidth);
+  for (const bool off : {false, true}) {
+    std::vector<std::uint32_t>& target = off ? blinkOff_ : picture_;
+    const bool clear = off && !state.at(row, col).blink;
+    if (!clear) DrawCell(state, row, col, font_, CellLook{false, off}, cell_.data(), cellWidth);
+    for (int y = 0; y < kCellHeight; ++y) {
+      const std::size_t line = origin + Area(y, width);
+      for (int x = 0; x < cellWidth; ++x) {
+        target[line + static_cast<std::size_t>(x)] = clear ? 0U : Rgba(cell_[Area(y, cellWidth) + static_cast<std::size_t>(x)]);
+      }
+    }
+  }
+}
+
+// Hands the page the text of every row that changed.
+void WebBackend::sendText(const ScreenState& state, bool all) {
+  for (int row = 1; row <= state.rows; ++row) {
+    bool changed = all;
+    for (int col = 1; col <= kColumns && !changed; ++col) changed = state.at(row, col).ch != drawn_.at(row, col).ch;
+    if (!changed) continue;
+    text_.clear();
+    std::size_t kept = 0;  // the length up to the last character that is not blank
+    for (int col = 1; col <= kColumns; ++col) {
+      const std::uint8_t code = state.at(row, col).ch;
+      const char32_t c = IsDrawing(code) || code == 0 || code == 255 ? U' ' : Cp437ToUnicode(code);
+      AppendUtf8(text_, c);
+      if (c != U' ') kept = text_.size();
+    }
+    text_.resize(kept);
+    nuvo_host_text(row, text_.data(), static_cast<int>(text_.size()));
+  }
+}
+
 // Hands the page one row of cells, x to x + w, as pixels of its own.
 void WebBackend::sendSpan(int layer, const std::vector<std::uint32_t>& from, int width, int x, int y, int w) {
-  span_.resize(static_cast<std::size_t>(w * kCellHeight));
+  span_.resize(Area(w, kCellHeight));
   for (int line = 0; line < kCellHeight; ++line) {
-    const auto at = from.begin() + static_cast<std::ptrdiff_t>((y + line) * width + x);
-    std::copy(at, at + w, span_.begin() + static_cast<std::ptrdiff_t>(line * w));
+    const auto at = from.begin() + static_cast<std::ptrdiff_t>(Area(y + line, width) + static_cast<std::size_t>(x));
+    std::copy(at, at + w, span_.begin() + static_cast<std::ptrdiff_t>(Area(line, w)));
   }
   nuvo_host_draw(layer, span_.data(), x, y, w, kCellHeight);
 }
@@ -141,7 +200,7 @@ void WebBackend::showCursor(const ScreenState& state) {
     return;
   }
   const int cellWidth = CellWidth(state.mode);
-  cell_.resize(static_cast<std::size_t>(cellWidth * kCellHeight));
+  cell_.resize(Area(cellWidth, kCellHeight));
   DrawCell(state, now.row, now.col, font_, CellLook{true, false}, cell_.data(), cellWidth);
   cursorCell_.resize(cell_.size());
   std::transform(cell_.begin(), cell_.end(), cursorCell_.begin(), Rgba);

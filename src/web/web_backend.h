@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "console/backend.h"
@@ -23,6 +24,10 @@ class WebBackend final : public Backend {
   bool keyUp(std::string_view code, std::string_view key);
   void keyboardLost() { keys_.reset(); }
   bool inputWaiting() const { return !input_.empty(); }
+  // A character typed as text (a device keyboard's input, a paste): its key
+  // when code page 437 has it, Enter for a line break; false when it has no
+  // key.
+  bool type(char32_t character);
 
   void present(const ScreenState& state) override;
   std::optional<InputEvent> waitInput(std::optional<Micros> timeout) override;
@@ -34,17 +39,21 @@ class WebBackend final : public Backend {
  private:
   void take(const TranslatedKey& translated);
   void drawCells(const ScreenState& state, bool all);
+  void drawCell(const ScreenState& state, int row, int col);
   void showCursor(const ScreenState& state);
+  void sendText(const ScreenState& state, bool all);
   void sendSpan(int layer, const std::vector<std::uint32_t>& from, int width, int x, int y, int w);
 
   const VgaFont& font_;
   KeyTranslator keys_;
   std::deque<InputEvent> input_;
   bool drawnOnce_ = false;
+  bool blinking_ = false;                 // what the page was last told
   ScreenState drawn_;                     // what the screen shows now
   std::vector<std::uint32_t> picture_;    // RGBA, the picture
   std::vector<std::uint32_t> blinkOff_;   // RGBA, blinking cells with their glyphs hidden; clear elsewhere
   std::vector<std::uint32_t> span_;       // the pixels handed to the page
+  std::string text_;                      // one row as text, handed to the page
   std::vector<std::uint8_t> cell_;        // one cell in palette indices
   std::vector<std::uint32_t> cursorCell_;  // the cursor's cell, RGBA
   struct CursorShown {

@@ -20,9 +20,16 @@ void nuvo_host_mode(int width, int height);
 // are hidden (clear where nothing blinks).
 void nuvo_host_draw(int layer, const std::uint32_t* pixels, int x, int y, int w, int h);
 
+// Whether any cell of the screen blinks, told whenever that changes.
+void nuvo_host_blinking(int any);
+
 // Shows the blinking cursor: the `w` x `h` RGBA cell at `pixels` with the
 // cursor drawn, standing at pixel (x, y); hides it when `pixels` is null.
 void nuvo_host_cursor(const std::uint32_t* pixels, int x, int y, int w, int h);
+
+// Row `row` (from 1) of the screen reads `length` bytes of UTF-8 text at
+// `text` from now on: what a screen reader is given.
+void nuvo_host_text(int row, const char* text, int length);
 
 void nuvo_host_beep();
 

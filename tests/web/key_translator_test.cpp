@@ -118,6 +118,13 @@ TEST(KeyTranslator, OneKeyPress) {
       {"Digit3", "\xE2\x99\xA5", kNone, "c3"},   // the heart itself
       {"KeyO", "\xC5\x93", kNone, "beep"},        // œ
       {"KeyA", "Dead", kNone, ""},
+      // Text from a device keyboard or the page's key row names no key:
+      // characters by the text, Ctrl with a letter by the letter.
+      {"", "x", kNone, "c120"},
+      {"", "\xC3\xA9", kNone, "c130"},
+      {"", "c", kCtrl, "c3"},
+      {"", "\xE2\x82\xAC", kNone, "beep"},
+      {"", "-", kAlt, ""},
       // Modifiers alone end a wait and put nothing in the buffer.
       {"ShiftLeft", "Shift", kShift, "mod"},
       {"ControlLeft", "Control", kCtrl, "mod"},

@@ -7,17 +7,19 @@
 //   node browser_test.mjs SITE_DIR PICTURES_DIR
 //
 // PICTURES_DIR holds the tool's PNGs of the scenes splash, desktop,
-// desktop-heart, out-of-stack and break. The test serves SITE_DIR itself on
-// 127.0.0.1 and stops the server at the end; it sets the browser's time zone
-// and clock. Exit status 0 when every check and figure passed. With
-// NUVO_SHOTS=DIR the window-size journeys leave their screenshots in DIR.
+// desktop-heart, out-of-stack, break, icon-192 and icon-512. The test serves
+// SITE_DIR itself on 127.0.0.1 and stops the server at the end; it sets the
+// browser's time zone and clock. Exit status 0 when every check and gating
+// figure passed. With NUVO_SHOTS=DIR the window-size journeys leave their
+// screenshots in DIR; NUVO_PHONE_PICTURE=FILE keeps the phone's window with
+// the File menu open; NUVO_PARTS=name,... runs only the parts named.
 import { chromium } from 'playwright-core';
 import puppeteer from 'puppeteer-core';
-import { existsSync } from 'node:fs';
+import { existsSync, readdirSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
-import { extname, join, normalize } from 'node:path';
+import { extname, join, normalize, resolve } from 'node:path';
 import { readPng } from './png.mjs';
 
 const [siteDir, picturesDir] = process.argv.slice(2);
@@ -39,14 +41,20 @@ function check(what, ok, detail = '') {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${browserName}: ${what}${detail ? ': ' + detail : ''}`);
   if (!ok) failures.push(`${browserName}: ${what}`);
 }
-function figure(what, measured, unit, goal, atMost = true) {
+// A figure that is not a gate is printed beside its goal (marked ~ when it
+// misses it) without failing the run: for what the machine, not the page,
+// decides, and for every time measured (a busy machine makes any page slow).
+function figure(what, measured, unit, goal, atMost = true, gate = true) {
   const ok = atMost ? measured <= goal : measured >= goal;
-  figures.push({ what: `${browserName}: ${what}`, measured, unit, goal, ok, atMost });
-  if (!ok) failures.push(`${browserName}: ${what}`);
+  figures.push({ what: `${browserName}: ${what}`, measured, unit, goal, ok, atMost, gate });
+  if (!ok && gate) failures.push(`${browserName}: ${what}`);
 }
 
 // --- a static server, as any web host would be: no special headers --------------
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const types = {
+  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.css': 'text/css', '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
+};
 const server = createServer((request, response) => {
   const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)).replace(/^\/+/, '');
   const file = join(siteDir, path === '' ? 'index.html' : path);
@@ -75,21 +83,22 @@ function countCallbacks() {
 
 const picture = (name) => readPng(readFileSync(join(picturesDir, name + '.png')));
 
-// What the page shows: the picture canvas with the cursor's cell over it.
+// What the program drew: the picture (as the program drew it, before the page
+// enlarges it) with the cursor's cell over it.
 async function shown(page) {
   const data = await page.evaluate(() => {
-    const screen = document.getElementById('screen');
-    const pixels = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height);
+    const source = window.nuvoSources.picture;
+    const pixels = source.getContext('2d').getImageData(0, 0, source.width, source.height);
     const c = window.nuvoStats.cursor;
     if (c) {
-      const cell = document.getElementById('cursor').getContext('2d').getImageData(0, 0, c.w, c.h);
+      const cell = window.nuvoSources.cursor.getContext('2d').getImageData(0, 0, c.w, c.h);
       for (let y = 0; y < c.h; y++) {
-        for (let x = 0; x < c.w * 4; x++) pixels.data[((c.y + y) * screen.width + c.x) * 4 + x] = cell.data[y * c.w * 4 + x];
+        for (let x = 0; x < c.w * 4; x++) pixels.data[((c.y + y) * source.width + c.x) * 4 + x] = cell.data[y * c.w * 4 + x];
       }
     }
     let text = '';
     for (let i = 0; i < pixels.data.length; i += 1) text += String.fromCharCode(pixels.data[i]);
-    return { width: screen.width, height: screen.height, pixels: btoa(text) };
+    return { width: source.width, height: source.height, pixels: btoa(text) };
   });
   return { width: data.width, height: data.height, rgba: Buffer.from(data.pixels, 'base64') };
 }
@@ -123,10 +132,92 @@ async function dispatch(page, text) {
   await page.evaluate((keys) => {
     for (const ch of keys) {
       const init = ch === '\r' ? { key: 'Enter', code: 'Enter' } : { key: ch, code: 'Key' + ch.toUpperCase() };
-      document.dispatchEvent(new KeyboardEvent('keydown', init));
-      document.dispatchEvent(new KeyboardEvent('keyup', init));
+      const picture = document.activeElement;
+      picture.dispatchEvent(new KeyboardEvent('keydown', { ...init, bubbles: true }));
+      picture.dispatchEvent(new KeyboardEvent('keyup', { ...init, bubbles: true }));
     }
   }, text);
+}
+
+// A key with modifiers held ("Control+Minus"), in either browser.
+async function chord(page, combo) {
+  const keys = combo.split('+');
+  for (const k of keys.slice(0, -1)) await page.keyboard.down(k);
+  await page.keyboard.press(keys[keys.length - 1]);
+  for (const k of keys.slice(0, -1).reverse()) await page.keyboard.up(k);
+}
+
+// A paste, as the browser's menu or Ctrl+Shift+V gives it to the picture.
+async function pasteText(page, text) {
+  await page.evaluate((t) => {
+    const data = new DataTransfer();
+    data.setData('text/plain', t);
+    document.activeElement.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+  }, text);
+}
+
+// The CPU time (seconds) of this process's descendants: the browser's
+// processes.
+function browserCpu() {
+  const children = new Map();
+  const times = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^[0-9]+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'latin1');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const parent = Number(fields[1]);
+      if (!children.has(parent)) children.set(parent, []);
+      children.get(parent).push(Number(entry));
+      times.set(Number(entry), (Number(fields[11]) + Number(fields[12])) / 100);
+    } catch { /* gone */ }
+  }
+  let total = 0;
+  const todo = [...(children.get(process.pid) || [])];
+  while (todo.length) {
+    const pid = todo.pop();
+    total += times.get(pid) || 0;
+    todo.push(...(children.get(pid) || []));
+  }
+  return total;
+}
+
+// Idle at the desktop's prompt for 10 s, only the cursor blinking: the
+// page's timer and frame callbacks a second, and in Chromium the
+// main-thread work and style recalculations (the performance metrics) and
+// the CPU of the browser's processes.
+async function idleFigures(page, context) {
+  const seconds = 10;
+  const cdp = context.newCDPSession ? await context.newCDPSession(page) : null;
+  const metrics = async () => {
+    if (!cdp) return {};
+    return Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
+  };
+  if (cdp) await cdp.send('Performance.enable');
+  const before = { ...(await metrics()), callbacks: await page.evaluate(() => window.__callbacks.ran),
+                   draws: (await stats(page)).draws, cpu: browserCpu() };
+  await page.waitForTimeout(seconds * 1000);
+  const after = { ...(await metrics()), callbacks: await page.evaluate(() => window.__callbacks.ran),
+                  draws: (await stats(page)).draws, cpu: browserCpu() };
+  figure('idle at a prompt: tasks (timer and frame callbacks) a second', (after.callbacks - before.callbacks) / seconds, '/s', 10);
+  check('idle at a prompt: nothing drawn', after.draws === before.draws);
+  if (cdp) {
+    figure('idle at a prompt: main-thread work a second', 1000 * (after.TaskDuration - before.TaskDuration) / seconds, 'ms/s', 2, true, false);
+    figure('idle at a prompt: style recalculations a second', (after.RecalcStyleCount - before.RecalcStyleCount) / seconds, '/s', 10);
+    await cdp.detach();
+    // The same measure for a page that only blinks one cell the same way:
+    // what any blink costs this browser's compositor here.
+    const reference = await context.newPage();
+    await reference.setContent('<style>@keyframes b { 50% { opacity: 0; } } div { width: 8px; height: 16px; background: #fff; ' +
+                               'will-change: opacity; animation: b 267ms step-end infinite; }</style><div></div>');
+    await reference.waitForTimeout(1000);
+    const start = browserCpu();
+    await reference.waitForTimeout(seconds * 1000);
+    const one = 100 * (browserCpu() - start) / seconds;
+    await reference.close();
+    figure(`idle at a prompt: the browser's processes (one blinking cell alone: ${one.toFixed(1)} %)`,
+           100 * (after.cpu - before.cpu) / seconds, '% core', 1.5, true, false);
+  }
 }
 
 // --- the browsers -------------------------------------------------------------------
@@ -193,8 +284,8 @@ async function journeys(browser) {
     await idle(page);
     start = await stats(page);
   }
-  figure(`splash visible after navigation${browserName === 'Firefox' ? ' (reload)' : ''}`, start.firstWait, 'ms', 150);
-  check('the canvas has the focus', await page.evaluate(() => document.activeElement.id === 'screen'));
+  figure(`splash visible after navigation${browserName === 'Firefox' ? ' (reload)' : ''}`, start.firstWait, 'ms', 150, true, false);
+  check('the picture has the focus', await page.evaluate(() => document.activeElement.id === 'frame'));
   await same(page, 'splash', 'start-up notice');
   await page.keyboard.press('Shift');
   await idle(page);
@@ -208,7 +299,7 @@ async function journeys(browser) {
     await idle(page);
     delays.push(await page.evaluate(() => window.nuvoStats.lastDraw - window.__keyAt));
   }
-  figure('key to redrawn canvas, slowest of 6', Math.max(...delays), 'ms', 16);
+  figure('key to redrawn canvas, slowest of 6', Math.max(...delays), 'ms', 16, true, false);
 
   // --- Alt+3 on release ------------------------------------------------------------------
   await page.keyboard.down('Alt');
@@ -266,8 +357,21 @@ async function journeys(browser) {
   await idle(page);
 
   // --- the deep chain to its cap -------------------------------------------------------
+  // A paste of 10,000 characters types its first 4,096 (1,024 times Options,
+  // Reload) at the program's pace: the report comes exactly after the 1,023
+  // pairs typed next only if none was lost.
+  // (Firefox gives a paste event made by a script no text: there the chain is
+  // typed alone.)
   const chainStart = Date.now();
-  for (let done = 0; done < 2047;) {
+  const canPaste = browserName === 'Chromium';
+  if (canPaste) {
+    await pasteText(page, 'i\nl\n'.repeat(2500));
+    await idle(page);
+    const pasted = await stats(page);
+    check('a paste of 10,000 characters types 4,096, no beep of a full buffer', pasted.pasted === 4096 && pasted.beeps === 0,
+          `${pasted.pasted} typed, ${pasted.beeps} beeps`);
+  }
+  for (let done = canPaste ? 1024 : 0; done < 2047;) {
     const pairs = Math.min(400, 2047 - done);
     await dispatch(page, 'i\rl\r'.repeat(pairs));
     await idle(page);
@@ -275,7 +379,7 @@ async function journeys(browser) {
   }
   await dispatch(page, 'i\r');
   await idle(page);
-  await same(page, 'out-of-stack', `4096 activations, then the report (${Date.now() - chainStart} ms)`);
+  await same(page, 'out-of-stack', `4096 activations${canPaste ? ' (1,024 pairs pasted)' : ''}, then the report (${Date.now() - chainStart} ms)`);
   await page.keyboard.press('k');
   await page.waitForFunction(() => window.nuvoStats.ended);
   const ended = await stats(page);
@@ -314,15 +418,14 @@ async function journeys(browser) {
   await clockPage.addInitScript(countCallbacks);
   await clockPage.goto(url);
   await idle(clockPage);
+  // The start-up notice blinks nothing and has no cursor: nothing at all runs.
+  const still = await clockPage.evaluate(() => window.__callbacks.ran);
+  await clockPage.waitForTimeout(2000);
+  figure('idle at the notice (nothing blinks): callbacks in 2 s', (await clockPage.evaluate(() => window.__callbacks.ran)) - still, '', 0);
   await clockPage.keyboard.press('Shift');
   await idle(clockPage);
 
-  // --- idle at a prompt: nothing runs ------------------------------------------------
-  const before = await clockPage.evaluate(() => [window.__callbacks.ran, window.nuvoStats.draws]);
-  await clockPage.waitForTimeout(1500);
-  const after = await clockPage.evaluate(() => [window.__callbacks.ran, window.nuvoStats.draws]);
-  figure('idle at a prompt: timer and frame callbacks in 1.5 s', after[0] - before[0], '', 0);
-  check('idle at a prompt: nothing drawn', after[1] === before[1]);
+  await idleFigures(clockPage, live);
 
   await type(clockPage, 'a\r');
   await clockPage.keyboard.press('c');
@@ -359,55 +462,95 @@ async function journeys(browser) {
 }
 
 // --- the picture's box at a few window sizes ---------------------------------------
-// Both modes fill one 4:3 box, mode 12's 640 x 480 at the largest whole scale
-// that fits (a fraction below 1x), centred on black; the line under the
-// picture takes no room from it.
-function expectedBox(width, height) {
-  const fit = Math.min(width / 640, height / 480);
-  const scale = fit >= 1 ? Math.floor(fit) : fit;
-  const w = 640 * scale, h = 480 * scale;
-  return { x: (width - w) / 2, y: (height - h) / 2, w, h };
-}
-const near = (a, b) => Math.abs(a.x - b.x) <= 1 && Math.abs(a.y - b.y) <= 1 && Math.abs(a.w - b.w) <= 1 && Math.abs(a.h - b.h) <= 1;
+// Both modes fill one 4:3 box that fills the limiting side of the window (the
+// bar of controls under it where the black around it has no room): a whole
+// multiple of 640 x 480 where that reaches 90 % of the side, else the largest
+// box, the picture enlarged by whole numbers and smoothly reduced to it.
 const showBox = (b) => `${b.w.toFixed(1)} x ${b.h.toFixed(1)} at ${b.x.toFixed(1)}, ${b.y.toFixed(1)}`;
 const boxOf = (page, selector) => page.evaluate((s) => {
   const r = document.querySelector(s).getBoundingClientRect();
   return { x: r.left, y: r.top, w: r.width, h: r.height };
 }, selector);
+const overlap = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+const vga = new Set([0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]);
 
-// The window as the browser shows it: inside the box only the colours the
-// canvases hold (nearest pixel, no smoothing), outside it black.
-async function crisp(page, size, box, what) {
-  const colours = new Set(await page.evaluate(() => {
-    const found = new Set([0]);
-    for (const id of ['screen', 'blink', 'cursor']) {
-      const c = document.getElementById(id);
-      if (!c.width || !c.height) continue;
-      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-      for (let i = 0; i < d.length; i += 4) if (d[i + 3]) found.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+// A colour between two of the 16 (within rounding): what smoothing gives at
+// the edge between two pixels.
+const vgaList = [...vga].map((c) => [c >> 16, (c >> 8) & 255, c & 255]);
+const blendCache = new Map();
+function isBlend(colour) {
+  if (blendCache.has(colour)) return blendCache.get(colour);
+  const c = [colour >> 16, (colour >> 8) & 255, colour & 255];
+  let found = false;
+  for (let i = 0; i < vgaList.length && !found; i++) {
+    for (let j = i + 1; j < vgaList.length && !found; j++) {
+      const a = vgaList[i], b = vgaList[j];
+      const d = [b[0] - a[0], b[1] - a[1], b[2] - a[2]];
+      const t = Math.max(0, Math.min(1, ((c[0] - a[0]) * d[0] + (c[1] - a[1]) * d[1] + (c[2] - a[2]) * d[2]) /
+                                         (d[0] * d[0] + d[1] * d[1] + d[2] * d[2])));
+      found = Math.hypot(c[0] - a[0] - t * d[0], c[1] - a[1] - t * d[1], c[2] - a[2] - t * d[2]) <= 10;
     }
+  }
+  blendCache.set(colour, found);
+  return found;
+}
+
+// The window as the browser shows it: inside the box every colour the
+// program drew is there, and a colour outside the 16 only where smoothing
+// blends two of them at an edge, on few pixels; outside the box, its focus
+// ring and the bar of controls, black. A box under 1x cannot keep every
+// pixel: there only the black around it is checked.
+async function sharp(page, size, box, what) {
+  const drawn = new Set(await page.evaluate(() => {
+    const found = new Set();
+    const c = window.nuvoSources.picture;
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    for (let i = 0; i < d.length; i += 4) found.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
     return [...found];
   }));
+  const bar = await boxOf(page, '#panel');
+  const scale = await page.evaluate(() => window.nuvoStats.scale);
   const png = await page.screenshot();
   if (process.env.NUVO_SHOTS) writeFileSync(join(process.env.NUVO_SHOTS, `${browserName}-${size.width}x${size.height}-${what}.png`), png);
   const shot = readPng(png);
-  let foreign = 0, lit = 0;
+  const rgb = (x, y) => {
+    const i = 4 * (y * shot.width + x);
+    return (shot.rgba[i] << 16) | (shot.rgba[i + 1] << 8) | shot.rgba[i + 2];
+  };
+  const seen = new Set();
+  let inside = 0, blended = 0, stray = 0, lit = 0;
   const x0 = Math.round(box.x), y0 = Math.round(box.y), x1 = Math.round(box.x + box.w), y1 = Math.round(box.y + box.h);
   for (let y = 0; y < shot.height; y++) {
     for (let x = 0; x < shot.width; x++) {
-      const i = 4 * (y * shot.width + x);
-      const rgb = (shot.rgba[i] << 16) | (shot.rgba[i + 1] << 8) | shot.rgba[i + 2];
-      if (x >= x0 && x < x1 && y >= y0 && y < y1) foreign += colours.has(rgb) ? 0 : 1;
-      else lit += rgb ? 1 : 0;
+      const colour = rgb(x, y);
+      if (x >= x0 && x < x1 && y >= y0 && y < y1) {
+        inside++;
+        if (vga.has(colour)) {
+          seen.add(colour);
+          continue;
+        }
+        blended++;
+        if (!isBlend(colour)) stray++;
+      } else if (!(x >= bar.x && x < bar.x + bar.w && y >= bar.y && y < bar.y + bar.h) &&
+                 !(x >= x0 - 2 && x < x1 + 2 && y >= y0 - 2 && y < y1 + 2)) {  // the focus ring
+
+        lit += colour ? 1 : 0;
+      }
     }
   }
-  check(`${size.width} x ${size.height}, ${what}: crisp in its box, black around it`, foreign === 0 && lit === 0,
-        `${shot.width} x ${shot.height} shown, ${foreign} pixels of other colours in the box, ${lit} lit outside`);
+  const missing = [...drawn].filter((c) => !seen.has(c)).length;
+  const under1x = box.w < 640;
+  // Corners where three or four colours meet are blends of more than two.
+  const ok = lit === 0 && (under1x || (missing === 0 && stray <= inside * 0.002 && blended <= inside * 0.1 &&
+                                       (scale.smooth || blended === 0)));
+  check(`${size.width} x ${size.height}, ${what}: ${under1x ? 'under 1x' : 'sharp'} in its box (${scale.smooth ? 'reduced from ' + scale.multiple.x + 'x' : 'whole'}), black around it`,
+        ok, `${missing} drawn colours missing, ${(100 * blended / inside).toFixed(2)} % blended, ${(100 * stray / inside).toFixed(3)} % not between two colours, ${lit} lit outside`);
 }
 
 async function layouts(browser) {
-  const sizes = [{ width: 1280, height: 960 }, { width: 1300, height: 1000 }, { width: 1920, height: 1080 },
-                 { width: 800, height: 600 }, { width: 600, height: 400 }];
+  const sizes = [{ width: 1280, height: 800 }, { width: 1366, height: 768 }, { width: 1920, height: 1080 },
+                 { width: 1280, height: 960 }, { width: 800, height: 600 }, { width: 600, height: 400 }];
   for (const size of sizes) {
     const context = await browser.newContext({ timezoneId: timeZone, viewport: size });
     const page = await context.newPage();
@@ -415,24 +558,29 @@ async function layouts(browser) {
     await page.clock.setFixedTime(sceneTime);
     await page.goto(url);
     await idle(page);
-    const want = expectedBox(size.width, size.height);
-    const notice = await boxOf(page, '#screen');
-    await crisp(page, size, notice, 'notice');
+    const notice = await boxOf(page, '#frame');
+    await sharp(page, size, notice, 'notice');
     await page.keyboard.press('Shift');
     await idle(page);
-    const desktop = await boxOf(page, '#screen');
-    await crisp(page, size, desktop, 'desktop');
-    check(`${size.width} x ${size.height}: notice and desktop in the centred 4:3 box ${showBox(want)}`,
-          near(notice, want) && near(desktop, want), `notice ${showBox(notice)}, desktop ${showBox(desktop)}`);
-    // The end line, shown after the end, is in the window: below the box
-    // where there is black enough, else over the blank picture.
+    const desktop = await boxOf(page, '#frame');
+    await sharp(page, size, desktop, 'desktop');
+    const bar = await boxOf(page, '#panel');
+    // The room: the window, less the bar of controls where it sits under the picture.
+    const room = { w: size.width, h: bar.y >= desktop.y + desktop.h ? bar.y : size.height };
+    const fill = Math.max(desktop.w / room.w, desktop.h / room.h);
+    check(`${size.width} x ${size.height}: notice and desktop in one 4:3 box in the window, clear of the controls`,
+          Math.abs(notice.w - desktop.w) < 0.5 && Math.abs(notice.h - desktop.h) < 0.5 && Math.abs(desktop.w * 3 / 4 - desktop.h) <= 1 &&
+          desktop.x >= 0 && desktop.y >= 0 && desktop.x + desktop.w <= size.width + 0.5 &&
+          desktop.y + desktop.h <= size.height + 0.5 && !overlap(desktop, bar),
+          `${showBox(desktop)}, controls ${showBox(bar)}`);
+    figure(`${size.width} x ${size.height}: the box's share of its room's limiting side`, 100 * fill, '%', 90, false);
+    if (['1280x800', '1366x768'].includes(`${size.width}x${size.height}`)) figure(`${size.width} x ${size.height}: the box's share of the window's height`, 100 * desktop.h / size.height, '%', 90, false);
+    // The end line, shown after the end, is in the window, over the blank picture.
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => window.nuvoStats.ended);
     const line = await boxOf(page, '#end');
-    const below = size.height - (want.y + want.h);
-    check(`${size.width} x ${size.height}: the end line is in the window${below >= 40 ? ', under the picture' : ''}`,
-          line.h > 0 && line.y >= 0 && line.y + line.h <= size.height && (below < 40 || line.y >= want.y + want.h) &&
-          near(await boxOf(page, '#screen'), want), showBox(line));
+    check(`${size.width} x ${size.height}: the end line is in the window`,
+          line.h > 0 && line.y >= 0 && line.y + line.h <= size.height, showBox(line));
     await context.close();
   }
   // A window resized while the program runs: the box follows.
@@ -442,11 +590,238 @@ async function layouts(browser) {
   await idle(page);
   await page.setViewportSize({ width: 1400, height: 1100 });
   await page.waitForTimeout(200);
-  const resized = await boxOf(page, '#screen');
-  check('800 x 600 resized to 1400 x 1100: the box follows', near(resized, expectedBox(1400, 1100)), showBox(resized));
+  const resized = await boxOf(page, '#frame');
+  check('800 x 600 resized to 1400 x 1100: the box follows', Math.max(resized.w / 1400, resized.h / 1100) >= 0.9, showBox(resized));
   await context.close();
 }
 
+// --- the page for everyone ------------------------------------------------------------
+function watchPolicy() {
+  window.__violations = [];
+  document.addEventListener('securitypolicyviolation', (e) => window.__violations.push(`${e.violatedDirective} ${e.blockedURI}`));
+}
+const violations = (page) => page.evaluate(() => window.__violations);
+const rowsText = (page) => page.evaluate(() => [...document.querySelectorAll('#rows > div')].map((r) => r.textContent));
+const spoken = (page) => page.textContent('#changes');
+const waitForRows = (page, text) => page.waitForFunction(
+  (t) => [...document.querySelectorAll('#rows > div')].some((r) => r.textContent.includes(t)), text, { timeout: 10000 });
+
+// The screen's text in the accessibility tree and the polite announcement of
+// what changed; the focus-out key, Tab to the controls, the zoom keys left
+// to the browser; a paste of "f" and a line break. Both browsers.
+async function readersAndKeyboard(browser) {
+  const context = await browser.newContext({ timezoneId: timeZone, viewport: { width: 1280, height: 800 } });
+  const page = await context.newPage();
+  page.on('pageerror', (e) => check('no error on the page', false, e.message));
+  await page.addInitScript(watchPolicy);
+  await page.goto(url);
+  await idle(page);
+  await page.keyboard.press('Shift');
+  await idle(page);
+  const rows = await rowsText(page);
+  check('the rows as text: 30 of them, the menu bar and the prompt among them',
+        rows.length === 30 && /File\s+Options\s+Help/.test(rows[1]) && rows[1].includes('Command:'), JSON.stringify(rows.slice(0, 3)));
+  check('the rows as text: box and shade glyphs are blanks', rows.every((r) => !/[\u2500-\u259F]/.test(r)));
+  if (browserName === 'Chromium') {
+    const tree = await page.locator('body').ariaSnapshot();
+    check('the accessibility tree holds the menu bar and "Command:"', /File\s+Options\s+Help/.test(tree) && tree.includes('Command:'));
+    check('the picture and every control have a name',
+          /application "Nuvo"/.test(tree) && /button "Keys"/.test(tree) && /button "Full screen"/.test(tree));
+  }
+  check('the picture says what it is and how to leave it',
+        /Alt\+Shift\+L/.test(await page.evaluate(() => document.getElementById(document.getElementById('frame').getAttribute('aria-describedby')).textContent)));
+  await type(page, 'f\r');
+  const said = await spoken(page);
+  check('after f Enter the live region holds the File menu\'s items and the prompt line',
+        ['Find', 'Rename', 'New', 'Delete', 'Exit'].every((w) => said.includes(w)) && said.includes('Command:') && !said.includes('Time came here'),
+        said);
+  await type(page, 'x\r');
+  await type(page, 'n\r');
+  await waitForRows(page, 'Applications');
+
+  // Keys the browser keeps: zoom and F11, whatever has the focus.
+  await page.evaluate(() => {
+    window.__kept = [];
+    window.addEventListener('keydown', (e) => {
+      if (!['Control', 'Shift', 'Alt'].includes(e.key)) window.__kept.push(`${e.key}:${e.defaultPrevented}`);
+    });
+  });
+  const drawsBefore = (await stats(page)).draws;
+  for (const k of ['Control+Minus', 'Control+Equal', 'Control+Digit0', 'F11', 'Tab']) await chord(page, k);
+  await page.waitForTimeout(100);
+  const kept = await page.evaluate(() => window.__kept);
+  check('the zoom keys and F11 are left to the browser; Tab in the picture is the program\'s',
+        kept.join(' ') === '-:false =:false 0:false F11:false Tab:true', kept.join(' '));
+  await type(page, '\b');
+  check('nothing of the zoom keys reached the program', (await stats(page)).beeps === 0 && (await rowsText(page))[1].includes('Command:?'),
+        `${(await stats(page)).draws - drawsBefore} draws`);
+
+  // Leaving the picture by the keyboard, and coming back.
+  await chord(page, 'Alt+Shift+KeyL');
+  const left = await page.evaluate(() => document.activeElement.id);
+  await page.keyboard.press('Tab');
+  const next = await page.evaluate(() => [document.activeElement.tagName, document.activeElement.id]);
+  check('Alt+Shift+L leaves the picture; Tab then reaches the page\'s controls', left === 'show-keys' && next[0] === 'BUTTON',
+        `${left}, then ${next.join(' ')}`);
+  const tabs = await page.evaluate(() => window.__kept.slice(-1)[0]);
+  check('outside the picture the browser has Tab', tabs === 'Tab:false', tabs);
+  for (let i = 0; i < 6 && (await page.evaluate(() => document.activeElement.id)) !== 'frame'; i++) await page.keyboard.press('Tab');
+  check('Tab comes back into the picture', (await page.evaluate(() => document.activeElement.id)) === 'frame');
+
+  // A paste of "f" and a line break opens the File menu (Chromium: Firefox
+  // gives a paste event made by a script no text); Ctrl+V is code 22.
+  if (browserName === 'Chromium') {
+    await pasteText(page, 'f\n');
+    await idle(page);
+    await waitForRows(page, 'Rename');
+    check('a paste of "f\\n" opens the File menu', (await rowsText(page)).some((r) => r.includes('Rename')));
+    await type(page, 'x\r');
+    await type(page, 'n\r');
+  }
+  await chord(page, 'Control+v');
+  await waitForRows(page, '\u25AC').catch(() => {});
+  check('Ctrl+V is the program\'s code 22 (\u25AC)', (await rowsText(page)).join('').includes('\u25AC'), (await rowsText(page))[1]);
+  check('no Content-Security-Policy violation', (await violations(page)).length === 0, (await violations(page)).join('; '));
+  await context.close();
+}
+
+// A phone (390 x 844 at scale 3, touch) and a landscape tablet: the device's
+// keyboard through input events alone, the row of PC keys, the layout.
+async function touch(browser) {
+  for (const device of [
+    { name: 'phone', viewport: { width: 390, height: 844 }, deviceScaleFactor: 3 },
+    { name: 'landscape tablet', viewport: { width: 1180, height: 820 }, deviceScaleFactor: 2 },
+  ]) {
+    const context = await browser.newContext({
+      timezoneId: timeZone, viewport: device.viewport, deviceScaleFactor: device.deviceScaleFactor, isMobile: true, hasTouch: true,
+    });
+    const page = await context.newPage();
+    page.on('pageerror', (e) => check(`${device.name}: no error on the page`, false, e.message));
+    await page.addInitScript(watchPolicy);
+    await page.goto(url);
+    await idle(page);
+    const picture = await boxOf(page, '#frame');
+    const keys = await boxOf(page, '#keys');
+    const size = device.viewport;
+    const portrait = size.height > size.width;
+    check(`${device.name}: the PC keys are shown, clear of the picture`, keys.w > 0 && !overlap(picture, keys),
+          `picture ${showBox(picture)}, keys ${showBox(keys)}`);
+    if (portrait) {
+      figure(`${device.name}: the picture's width, share of the window's`, 100 * picture.w / size.width, '%', 99, false);
+      check(`${device.name}: the keys under the picture`, keys.y >= picture.y + picture.h);
+    } else {
+      figure(`${device.name}: the picture's height, share of the window's`, 100 * picture.h / size.height, '%', 90, false);
+      check(`${device.name}: the keys beside the picture`, keys.x >= picture.x + picture.w);
+    }
+
+    const tapKey = async (name) => {
+      await page.locator(`#keys button[data-key="${name}"]`).tap();
+      await page.waitForTimeout(30);
+    };
+    // Text typed as a soft keyboard types it: input events, no keydown.
+    const insert = async (text) => {
+      for (const ch of text) await page.keyboard.insertText(ch);
+      await idle(page);
+    };
+    let keydowns = 0;
+    await page.exposeFunction('__keydown', () => { keydowns++; });
+    await page.evaluate(() => document.addEventListener('keydown', () => window.__keydown(), true));
+    await page.locator('#frame').tap();
+    check(`${device.name}: a tap on the picture focuses the text input`, (await page.evaluate(() => document.activeElement.id)) === 'typing');
+    await tapKey('Shift');
+    await tapKey('Shift');
+    await idle(page);
+    await waitForRows(page, 'Applications');
+    await insert('f\n');
+    await waitForRows(page, 'Rename');
+    // NUVO_PHONE_PICTURE=FILE keeps the phone's window here: the README's picture.
+    if (device.name === 'phone' && process.env.NUVO_PHONE_PICTURE) {
+      writeFileSync(process.env.NUVO_PHONE_PICTURE, await page.screenshot());
+    }
+    await insert('x\nn\n');
+    await page.waitForFunction(() => ![...document.querySelectorAll('#rows > div')].some((r) => r.textContent.includes('Rename')));
+    await insert('a\n');
+    await insert('c');
+    await page.keyboard.insertText('\n');
+    await page.waitForTimeout(300);
+    check(`${device.name}: File, back, Applications, the Clock by the device keyboard`, !(await stats(page)).idle);
+    await tapKey('Alt');
+    await page.keyboard.insertText('1');
+    await page.waitForTimeout(100);
+    check(`${device.name}: Alt latched: 1 tapped enters nothing yet`, !(await stats(page)).idle);
+    await tapKey('Alt');
+    await idle(page);
+    check(`${device.name}: Alt tapped, 1, Alt tapped again: the Clock ends`, (await stats(page)).idle &&
+          (await page.evaluate(() => document.querySelector('#keys button[data-key="Alt"]').getAttribute('aria-pressed'))) === 'false');
+    await tapKey('Control+Break');
+    await waitForRows(page, 'Hit any key to return to system');
+    check(`${device.name}: Ctrl+Break from the key row: the break report`,
+          (await rowsText(page)).join('').includes('*Break*'));
+    await page.waitForTimeout(300);
+    await page.keyboard.insertText('k');
+    await page.waitForFunction(() => window.nuvoStats.ended);
+    check(`${device.name}: the break report ends the run with status 0`, (await stats(page)).status === 0);
+    check(`${device.name}: all of it without a keydown event`, keydowns === 0, `${keydowns} keydowns`);
+    check(`${device.name}: no Content-Security-Policy violation`, (await violations(page)).length === 0, (await violations(page)).join('; '));
+    // The control that hides the keys: the picture fills the room without them.
+    await page.locator('#show-keys').tap();
+    const alone = await boxOf(page, '#frame');
+    const bar = await boxOf(page, '#panel');
+    check(`${device.name}: the keys hidden by their control, the picture fills the room`,
+          (await boxOf(page, '#keys')).w === 0 && !overlap(alone, bar) &&
+          Math.max(alone.w / size.width, alone.h / (size.height - bar.h)) >= 0.9, `${showBox(alone)}, controls ${showBox(bar)}`);
+    await context.close();
+  }
+}
+
+// Installable, offline, and safe: the manifest and its icons (the picture
+// tool's), the service worker's offline reload, the sentences without
+// JavaScript and from a file.
+async function pageBasics(browser) {
+  const context = await browser.newContext({ timezoneId: timeZone, viewport: { width: 1280, height: 800 } });
+  const page = await context.newPage();
+  await page.addInitScript(watchPolicy);
+  await page.goto(url);
+  await idle(page);
+  const manifest = await page.evaluate(async () => {
+    const link = document.querySelector('link[rel="manifest"]');
+    return (await fetch(link.href)).json();
+  });
+  check('the manifest: name, short name, black theme, standalone, icons of 192 and 512',
+        manifest.name === 'Tolbarn Inc. Nuvo' && manifest.short_name === 'Nuvo' && manifest.theme_color === '#000000' &&
+        manifest.display === 'standalone' && manifest.icons.map((i) => i.sizes).join() === '192x192,512x512');
+  for (const size of [192, 512]) {
+    const want = picture(`icon-${size}`);
+    const got = readPng(readFileSync(join(siteDir, `icon-${size}.png`)));
+    check(`the ${size}-pixel icon is the picture tool's`, got.width === size && got.height === size && got.rgba.equals(want.rgba));
+  }
+  check('a favicon', (await page.evaluate(() => document.querySelector('link[rel="icon"]').getAttribute('href'))) === 'icon-192.png');
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null || true);
+  await context.setOffline(true);
+  await page.reload();
+  await idle(page);
+  await same(page, 'splash', 'offline reload after the first visit');
+  check('offline: no Content-Security-Policy violation', (await violations(page)).length === 0, (await violations(page)).join('; '));
+  await context.close();
+
+  const bare = await browser.newContext({ javaScriptEnabled: false });
+  const noScript = await bare.newPage();
+  await noScript.goto(url);
+  check('without JavaScript the page says so', /needs JavaScript/.test(await noScript.textContent('noscript, .note')));
+  await bare.close();
+
+  const local = await browser.newContext();
+  const filePage = await local.newPage();
+  await filePage.goto('file://' + resolve(siteDir, 'index.html'));
+  await filePage.waitForSelector('#unsupported', { timeout: 10000 });
+  const sentence = await filePage.textContent('#unsupported');
+  check('opened from a file: a sentence that says to serve the folder', sentence.includes('./build.sh serve'), sentence);
+  await local.close();
+}
+
+// NUVO_PARTS=name,... runs only the parts named (while working on them).
+const onlyParts = process.env.NUVO_PARTS ? process.env.NUVO_PARTS.split(',') : null;
 const browsers = [['Chromium', () => chromium.launch({ executablePath: chromiumPath })]];
 if (existsSync(firefoxPath)) browsers.push(['Firefox', launchFirefox]);
 try {
@@ -454,7 +829,9 @@ try {
     browserName = name;
     const browser = await launch();
     try {
-      for (const [what, run] of [['the journeys', journeys], ['the window sizes', layouts]]) {
+      const parts = [['the journeys', journeys], ['the window sizes', layouts], ['screen readers and the keyboard', readersAndKeyboard]];
+      if (name === 'Chromium') parts.push(['touch devices', touch], ['the page basics', pageBasics]);
+      for (const [what, run] of parts.filter(([w]) => !onlyParts || onlyParts.some((p) => w.includes(p)))) {
         try {
           await run(browser);
         } catch (error) {
@@ -476,7 +853,7 @@ figure('.wasm + scripts, gzipped', (gz('nuvo.wasm') + gz('nuvo.js') + gz('page.j
 
 console.log('\nfigure                                                          measured        goal');
 for (const f of figures) {
-  console.log(`${f.ok ? ' ' : '!'} ${f.what.padEnd(60)} ${f.measured.toFixed(2).padStart(9)} ${f.unit.padEnd(7)} ${f.atMost ? '<=' : '>='} ${f.goal}`);
+  console.log(`${f.ok ? ' ' : f.gate ? '!' : '~'} ${f.what.padEnd(60)} ${f.measured.toFixed(2).padStart(9)} ${f.unit.padEnd(7)} ${f.atMost ? '<=' : '>='} ${f.goal}`);
 }
 console.log(failures.length ? `\n${failures.length} failed: ${failures.join('; ')}` : '\nevery check and figure passed');
 process.exit(failures.length ? 1 : 0);

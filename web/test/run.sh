@@ -17,7 +17,7 @@ NUVO_BUILD_DIR=$tool_dir ./build.sh build >/dev/null
 cmake --build "$tool_dir" --target screenshot >/dev/null
 pictures=$(mktemp -d)
 trap 'rm -rf "$pictures"' EXIT
-for scene in splash desktop desktop-heart out-of-stack break; do
+for scene in splash desktop desktop-heart out-of-stack break icon-192 icon-512; do
   "./$tool_dir/screenshot" "$scene" "$pictures/$scene.png"
 done
 
