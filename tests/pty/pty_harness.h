@@ -40,6 +40,9 @@ struct SpawnOptions {
   // terminal with that many colours would (OSC 4 for entries it has),
   // ahead of the emulator's own device attributes.
   std::optional<int> answerColours;
+  // The program's stack limit (RLIMIT_STACK, as `ulimit -s` sets it), in
+  // bytes; nothing: the limit the tests run with.
+  std::optional<std::uint64_t> stackLimit;
 };
 
 // One cell of the emulator's screen. Colours are either the emulator's
