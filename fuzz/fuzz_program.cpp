@@ -19,6 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                     in.ConsumeIntegralInRange<int>(0, 59), in.ConsumeIntegralInRange<int>(0, 59),
                                     in.ConsumeIntegralInRange<int>(0, 99)});
   backend.mode12Works = in.ConsumeIntegralInRange<int>(0, 31) != 0;
+  // Now and then a stack that holds only a short chain: "Out of stack space"
+  // wherever the chain happens to be when it fills up.
+  const int activationLimit =
+      in.ConsumeIntegralInRange<int>(0, 15) == 15 ? in.ConsumeIntegralInRange<int>(1, 64) : kMaxActivations;
   if (in.ConsumeIntegralInRange<int>(0, 3) == 0) {
     // The rest of the input as keys typed one at a time, a byte each (the
     // dictionary's command lines splice in whole), with a few bytes kept
@@ -39,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   TextConsole console(backend);
+  console.setActivationLimit(activationLimit);
   try {
     const int status = RunWithReports(console, [&] { TopLevelSequence(console); });
     Require(status == 0 || status == 255);
