@@ -19,6 +19,9 @@
 #include <string_view>
 #include <vector>
 
+#include "console/reports.h"
+#include "desktop/desktop.h"
+#include "headless/headless_backend.h"
 #include "support/frame_check.h"
 #include "terminal/colour_query.h"
 #include "terminal/key_decoder.h"
@@ -111,6 +114,30 @@ std::string TerminalStream(FuzzedDataProvider& in) {
   return stream;
 }
 
+// Pictures the program itself shows, made once on the headless back end:
+// the start-up notice, the desktop, the File menu, the Find dialog, the
+// Applications window, the Clock, the solitaire table and its deal.
+const std::vector<ScreenState>& ProgramPictures() {
+  static const std::vector<ScreenState> pictures = [] {
+    std::vector<ScreenState> seen;
+    HeadlessBackend b;
+    TextConsole console(b);
+    b.setClock(WallClock{2024, 5, 9, 13, 45, 7, 0});
+    const auto keep = [&seen](const ScreenState& s) { seen.push_back(s); };
+    b.check(keep).modifier().check(keep);
+    for (const char* keys : {"f\r", "f\r", "letter\r", "a\r", "c\r", "\x01", "b\r", "g\r", "o\r", "l\r", "d\r"}) {
+      b.type(keys).check(keep);
+    }
+    b.advanceMs(3000).type("q\r");
+    try {
+      RunWithReports(console, [&] { TopLevelSequence(console); });
+    } catch (const ScriptExhausted&) {
+    }
+    return seen;
+  }();
+  return pictures;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -135,7 +162,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   KeyDecoder decoder(utf8);
   Micros now{0};
   decoder.expectReplies(now);  // the queries go out with the first frame
-  ScreenState s = check::RandomFrame(pick);
+  const std::vector<ScreenState>& pictures = ProgramPictures();
+  ScreenState s = pick(3) == 0 ? check::RandomFrame(pick)
+                               : pictures[static_cast<std::size_t>(pick(static_cast<int>(pictures.size())))];
   t.show(s);
   const auto compare = [&](const char* when) {
     const std::string why = t.mismatch(s);
