@@ -1,5 +1,5 @@
 // Replies that change the colour depth mid-run, and the redraw after them.
-// The input picks a terminal type, the depth its description gives, a
+// The input picks a terminal type, the depth its terminfo entry gives, a
 // window and a picture, then what the terminal sends back for the colour
 // queries, in the order it answers them: XTGETTCAP for the colours, OSC 4
 // for palette entry 255, the device attributes that end the batch; each one
@@ -149,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!check::CapabilitiesOf(term, &caps)) return 0;
   static constexpr ColourDepth kDepths[] = {ColourDepth::k8, ColourDepth::k16Foreground, ColourDepth::k16,
                                             ColourDepth::k256, ColourDepth::kDirect};
-  // The depth the description gives, or any other a terminal might start at.
+  // The depth the terminfo entry gives, or any other a terminal might start at.
   ColourDepth depth = pick(2) == 0 ? DepthFor(term, caps.colours, caps.rgb, false) : kDepths[pick(5)];
   ColourDepth answered = depth;
   const bool utf8 = pick(3) != 0;
