@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -52,11 +53,14 @@ TEST_P(PtyDeepChain, EndsInTheReportAndARestoredTerminal) {
   p->write("\rl\r");
   constexpr int kMostRounds = 1000;
   int rounds = 1;
-  while (rounds < kMostRounds && !AnyRowHas(*p, "Out of stack space") && !p->exited()) {
+  std::optional<int> ended;
+  while (rounds < kMostRounds && !AnyRowHas(*p, "Out of stack space") && !ended) {
     for (int i = 0; i < 10; ++i) p->write("i\rl\r");
     rounds += 10;
     p->settle(Millis{30}, Millis{2000});
+    ended = p->waitExit(Millis{0});
   }
+  ASSERT_FALSE(ended) << "ended after " << rounds << " rounds with wait status " << *ended << ", no report";
   ASSERT_TRUE(p->waitFor([](const PtyProcess& t) { return AnyRowHas(t, "Hit any key to return to system"); }))
       << "after " << rounds << " rounds: " << p->rowText(2);
   EXPECT_TRUE(AnyRowHas(*p, "Out of stack space in module NUVO     at address 0E1B:0208"));
