@@ -1,4 +1,7 @@
 // Nuvo: the top-level sequence on the real terminal.
+#include <sys/resource.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -6,8 +9,9 @@
 #include <string>
 
 #include "console/reports.h"
-#include "terminal/terminal_backend.h"
 #include "desktop/desktop.h"
+#include "screens/activation.h"
+#include "terminal/terminal_backend.h"
 
 namespace {
 
@@ -45,10 +49,30 @@ std::optional<int> AnswerCommandLine(int argc, char** argv) {
   return 2;
 }
 
+// The least stack the program starts on: the terminal library reads the
+// terminfo entry with large buffers of its own (it needs about 130 KiB to
+// get through, 145 KiB unoptimised), and the chain of screens wants room
+// beside that for a few dozen activations.
+constexpr std::uint64_t kMinimumStack = std::uint64_t{192} * 1024;
+
+// The limit of this process's stack; nothing when there is none.
+std::optional<std::uint64_t> StackLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
+  return static_cast<std::uint64_t>(limit.rlim_cur);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (const std::optional<int> status = AnswerCommandLine(argc, argv)) return *status;
+  const std::optional<std::uint64_t> stack = StackLimit();
+  if (stack && *stack < kMinimumStack) {
+    std::fprintf(stderr, "nuvo: the stack limit (%llu KiB) is too small; nuvo needs at least %llu KiB (ulimit -s)\n",
+                 static_cast<unsigned long long>(*stack / 1024),
+                 static_cast<unsigned long long>(kMinimumStack / 1024));
+    return 255;
+  }
   std::string error;
   std::unique_ptr<nuvo::TerminalBackend> terminal = nuvo::TerminalBackend::Open(&error);
   if (!terminal) {
@@ -56,6 +80,7 @@ int main(int argc, char** argv) {
     return 255;
   }
   nuvo::TextConsole console(*terminal);
+  console.setActivationLimit(nuvo::ActivationCapForStack(stack));
   const int status = nuvo::RunWithReports(console, [&] { nuvo::TopLevelSequence(console); });
   terminal->finish();
   return status;

@@ -51,6 +51,12 @@ class TextConsole {
   int activationDepth() const { return activationDepth_; }
   void beginActivation() { ++activationDepth_; }
   void endActivation() { --activationDepth_; }
+  // How deep the chain may grow before the program stops with "Out of stack
+  // space": kMaxActivations unless the program on top knows its stack holds
+  // fewer (it sets the limit before the first activation).
+  static constexpr int kMaxActivations = 4096;
+  int activationLimit() const { return activationLimit_; }
+  void setActivationLimit(int limit) { activationLimit_ = limit; }
 
  private:
   struct Pos {
@@ -87,6 +93,7 @@ class TextConsole {
   bool shownOnce_ = false;
   std::vector<Pos>* echo_ = nullptr;    // the line editor's cells, moved along by scrolls
   int activationDepth_ = 0;
+  int activationLimit_ = kMaxActivations;
 };
 
 // The item of an accepted line, or nothing when the line must be typed again.

@@ -1,10 +1,29 @@
 #include "screens/activation.h"
 
+// What one activation costs on the stack in the deepest chain there is
+// (Options then Reload, again and again: the desktop, the menu and the rule
+// list between them), measured per activation at about 730 bytes in an
+// optimised build, 960 unoptimised and 1,600 with AddressSanitizer, and
+// taken here at about twice that.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NUVO_STACK_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(NUVO_STACK_ADDRESS_SANITIZER)
+#define NUVO_STACK_PER_ACTIVATION 3072
+#elif defined(__OPTIMIZE__)
+#define NUVO_STACK_PER_ACTIVATION 1536
+#else
+#define NUVO_STACK_PER_ACTIVATION 2048
+#endif
+
 namespace nuvo {
 namespace {
 
 constexpr std::uint16_t kScreensSegment = 0x0E1B;
 constexpr std::uint16_t kAtActivate = 0x0208;
+constexpr std::uint64_t kStackPerActivation = NUVO_STACK_PER_ACTIVATION;
 
 // A command matches a rule when it is the rule's letter alone, in either case.
 bool Matches(const std::string& command, char letter) {
@@ -14,8 +33,17 @@ bool Matches(const std::string& command, char letter) {
 
 }  // namespace
 
+std::uint64_t StackPerActivation() { return kStackPerActivation; }
+
+int ActivationCapForStack(std::optional<std::uint64_t> stackBytes) {
+  if (!stackBytes) return kMaxActivations;
+  if (*stackBytes <= kStackReserve + kStackPerActivation) return 1;
+  const std::uint64_t fits = (*stackBytes - kStackReserve) / kStackPerActivation;
+  return fits >= static_cast<std::uint64_t>(kMaxActivations) ? kMaxActivations : static_cast<int>(fits);
+}
+
 void Activate(TextConsole& console, Screen screen) {
-  if (console.activationDepth() >= kMaxActivations) {
+  if (console.activationDepth() >= console.activationLimit()) {
     throw FatalCondition{"Out of stack space", kScreensSegment, kAtActivate};
   }
   // One running instance of a screen: on the chain from here until it returns

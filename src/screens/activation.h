@@ -2,7 +2,9 @@
 // screen reads one command at the prompt and tries every rule of its list.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "console/text_console.h"
@@ -12,10 +14,26 @@ namespace nuvo {
 using Screen = void (*)(TextConsole&);
 
 // How deep the chain of activations may grow before the program stops with
-// "Out of stack space".
-constexpr int kMaxActivations = 4096;
+// "Out of stack space", on a stack with room for it (the usual 8 MiB or no
+// limit). A console's own limit may be lower (TextConsole::activationLimit).
+constexpr int kMaxActivations = TextConsole::kMaxActivations;
 
-// Runs `screen` as a nested activation and returns when it returns.
+// The stack the chain itself may not use: the program below the first
+// activation, the deepest drawing and waiting at the top of the chain, and
+// the unwinding of an end of the program from there.
+constexpr std::uint64_t kStackReserve = std::uint64_t{64} * 1024;
+
+// Stack bytes one activation takes, with room to spare, in this build.
+std::uint64_t StackPerActivation();
+
+// The activation limit for a stack of `stackBytes` (nothing: a stack without
+// limit): as many activations as fit beside kStackReserve, at most
+// kMaxActivations, at least 1.
+int ActivationCapForStack(std::optional<std::uint64_t> stackBytes);
+
+// Runs `screen` as a nested activation and returns when it returns. Stops
+// the program with "Out of stack space" when the chain is at the console's
+// activation limit.
 void Activate(TextConsole& console, Screen screen);
 
 // Activations on the console's chain right now.

@@ -1,18 +1,26 @@
 #include "terminal/signals.h"
 
-#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 
 namespace nuvo::terminal_signals {
 namespace {
 
 constexpr std::size_t kRestoreMax = 512;
+
+// The stack the ending handlers run on: the program's own may be the very
+// thing that ran out (a SIGSEGV from an overflow has no room left to call a
+// handler on it). The restore needs little: a few system calls.
+constexpr std::size_t kHandlerStackSize = std::size_t{64} * 1024;
+alignas(16) char g_handlerStack[kHandlerStackSize];
+stack_t g_previousStack{};
+bool g_stackInstalled = false;
 
 // Everything the handlers touch: written before the handlers are installed.
 int g_inFd = -1;
@@ -36,12 +44,39 @@ void Wake() {
   errno = saved;
 }
 
-void SetHandler(int sig, void (*handler)(int)) {
+void SetHandler(int sig, void (*handler)(int), int flags = SA_RESTART) {
   struct sigaction sa {};
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
+  sa.sa_flags = flags;
   sigaction(sig, &sa, nullptr);
+}
+
+// Gives this thread the handlers' own stack, keeping the one it had (if any)
+// for Uninstall. Without it (the call refused) the handlers still run, on the
+// program's stack, as they would have anyway.
+void InstallHandlerStack() {
+  stack_t ours{};
+  ours.ss_sp = g_handlerStack;
+  ours.ss_size = kHandlerStackSize;
+  ours.ss_flags = 0;
+  g_stackInstalled = sigaltstack(&ours, &g_previousStack) == 0;
+}
+
+void UninstallHandlerStack() {
+  if (!g_stackInstalled) return;
+  stack_t now{};
+  // Only ours is taken down: a stack installed since by someone else stays.
+  if (sigaltstack(nullptr, &now) == 0 && now.ss_sp == g_handlerStack) {
+    if ((g_previousStack.ss_flags & SS_DISABLE) != 0) {
+      stack_t off{};
+      off.ss_flags = SS_DISABLE;
+      sigaltstack(&off, nullptr);
+    } else {
+      sigaltstack(&g_previousStack, nullptr);
+    }
+  }
+  g_stackInstalled = false;
 }
 
 // The async-signal-safe restore itself: writes the sequence, resets the modes.
@@ -149,7 +184,8 @@ bool Install(int inFd, int outFd, const termios& saved, std::string_view restore
   g_outFd = outFd;
   for (const int sig : kEndSignals) sigaction(sig, nullptr, &g_previous[sig]);
   for (const int sig : kNotedSignals) sigaction(sig, nullptr, &g_previous[sig]);
-  for (const int sig : kEndSignals) SetHandler(sig, OnEnd);
+  InstallHandlerStack();
+  for (const int sig : kEndSignals) SetHandler(sig, OnEnd, SA_RESTART | SA_ONSTACK);
   SetHandler(SIGINT, OnNoted);
   SetHandler(SIGWINCH, OnNoted);
   SetHandler(SIGCONT, OnContinue);
@@ -167,6 +203,7 @@ void Uninstall() {
   if (Ours(SIGWINCH, OnNoted)) sigaction(SIGWINCH, &g_previous[SIGWINCH], nullptr);
   if (Ours(SIGCONT, OnContinue)) sigaction(SIGCONT, &g_previous[SIGCONT], nullptr);
   if (Ours(SIGTSTP, OnStop)) sigaction(SIGTSTP, &g_previous[SIGTSTP], nullptr);
+  UninstallHandlerStack();
   g_inFd = g_outFd = -1;
   close(g_pipe[0]);
   close(g_pipe[1]);

@@ -8,6 +8,8 @@ namespace {
 
 std::string Str(const char* name) {
   const char* s = tigetstr(name);
+  // tigetstr answers (char*)-1 for a name that is not a string capability.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): that sentinel is the library's, compared, never followed
   if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
   return s;
 }
@@ -48,12 +50,20 @@ bool ReadTerminfo(const std::string& term, int fd, TerminalCapabilities* caps, s
   c.colours = tigetnum("colors");
   const int rgbFlag = tigetflag("RGB");
   const int rgbNumber = tigetnum("RGB");
-  c.rgb = rgbFlag == 1 || rgbNumber > 0 || Str("RGB").size() > 0 || c.colours >= 0x1000000;
+  c.rgb = rgbFlag == 1 || rgbNumber > 0 || !Str("RGB").empty() || c.colours >= 0x1000000;
   c.canMoveCursor = !Str("cup").empty();
   c.clearScreen = Str("clear");
   c.hideCursor = Str("civis");
   c.showCursor = Str("cnorm");
   c.veryVisibleCursor = Str("cvvis");
+  // A cursor is hidden only where it can be shown again. Without cnorm the
+  // very visible cursor is the one way back, so it is the shown cursor, with
+  // no second shape; with neither, the cursor is never hidden.
+  if (c.showCursor.empty()) {
+    c.showCursor = c.veryVisibleCursor;
+    c.veryVisibleCursor.clear();
+  }
+  if (c.showCursor.empty()) c.hideCursor.clear();
   const std::string ss = Str("Ss");
   c.blockCursor = WithParameter(ss, 2);
   c.underlineCursor = WithParameter(ss, 4);

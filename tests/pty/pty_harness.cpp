@@ -131,6 +131,10 @@ std::unique_ptr<PtyProcess> PtyProcess::Spawn(const SpawnOptions& o, std::string
   if (pid == 0) {
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);  // SIGQUIT and crashes leave no core file behind
+    if (o.stackLimit) {
+      const rlimit stack{static_cast<rlim_t>(*o.stackLimit), static_cast<rlim_t>(*o.stackLimit)};
+      if (setrlimit(RLIMIT_STACK, &stack) != 0) _exit(126);
+    }
     if (!o.stdinIsTerminal) {
       const int devnull = open("/dev/null", O_RDONLY);
       dup2(devnull, STDIN_FILENO);

@@ -49,6 +49,9 @@ struct SpawnOptions {
   // Standard input and output are the terminal; false runs the program with
   // stdin from /dev/null (stdout and stderr still the terminal).
   bool stdinIsTerminal = true;
+  // The program's stack limit (RLIMIT_STACK, as `ulimit -s` sets it), in
+  // bytes; nothing: the limit the tests run with.
+  std::optional<std::uint64_t> stackLimit;
   // libvterm answers the device attributes request but neither XTGETTCAP
   // nor an OSC 4 query. With a count here the harness answers them as a
   // terminal with that many colours would (OSC 4 for entries it has),

@@ -2,7 +2,12 @@
 #include "screens/activation.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "support/journey.h"
@@ -87,6 +92,109 @@ TEST(Activation, DeepChainsBelowTheCapRunNormally) {
   EXPECT_EQ(RunWithReports(j.console, [&] { Activate(j.console, Local::Step); }), 0);
   EXPECT_EQ(deepest, kMaxActivations - 1);
 }
+
+TEST(Activation, TheChainStopsAtTheConsolesOwnLimit) {
+  Journey j;
+  j.console.setActivationLimit(7);
+  static int deepest;
+  deepest = 0;
+  struct Local {
+    static void Step(TextConsole& c) {
+      deepest = std::max(deepest, ActivationDepth(c));
+      Activate(c, Step);
+    }
+  };
+  j.backend.advanceMs(300).type("k");
+  EXPECT_EQ(RunWithReports(j.console, [&] { Activate(j.console, Local::Step); }), 255);
+  EXPECT_EQ(deepest, 7);
+  EXPECT_EQ(ActivationDepth(j.console), 0);
+}
+
+TEST(ActivationCap, AsManyAsFitBesideTheReserve) {
+  const std::uint64_t per = StackPerActivation();
+  struct Case {
+    std::optional<std::uint64_t> stack;
+    int cap;
+  };
+  const Case cases[] = {
+      {std::nullopt, kMaxActivations},                               // no limit
+      {0, 1},                                                        // never below one
+      {kStackReserve, 1},                                            // nothing beside the reserve
+      {kStackReserve + per - 1, 1},                                  //
+      {kStackReserve + 2 * per, 2},                                  //
+      {kStackReserve + 100 * per, 100},                              // whole activations only
+      {kStackReserve + 101 * per - 1, 100},                          //
+      {kStackReserve + (kMaxActivations - 1) * per, kMaxActivations - 1},
+      {kStackReserve + kMaxActivations * per, kMaxActivations},      // the cap itself
+      {std::uint64_t{1} << 40, kMaxActivations},                     // far more than the cap needs
+      {UINT64_MAX, kMaxActivations},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ActivationCapForStack(c.stack), c.cap) << (c.stack ? std::to_string(*c.stack) : "no limit");
+  }
+}
+
+// A way round from the desktop back to a fresh desktop, one level deeper
+// each time.
+struct Cycle {
+  const char* name;
+  const char* keys;
+};
+
+void PrintTo(const Cycle& c, std::ostream* os) { *os << c.name; }
+
+class ChainOnASmallStack : public ::testing::TestWithParam<Cycle> {};
+
+struct ChainRun {
+  const char* keys;
+  std::uint64_t stack;
+  std::optional<int> status;
+  std::string lastRows;
+  int cap = 0;
+};
+
+void* RunChain(void* arg) {
+  auto* run = static_cast<ChainRun*>(arg);
+  Journey j;
+  run->cap = ActivationCapForStack(run->stack);
+  j.console.setActivationLimit(run->cap);
+  j.backend.modifier();  // ends the start-up notice without a key for the prompt
+  for (int i = 0; i <= run->cap; ++i) j.backend.type(run->keys);
+  // The picture at the first wait once the keys are used up: the report,
+  // when the chain reached its cap on the way.
+  j.backend.check([run](const ScreenState& s) {
+    for (int row = 1; row <= s.rows; ++row) run->lastRows += RowText(s, row, 1, 80) + "\n";
+  });
+  j.backend.advanceMs(300).type("k");
+  run->status = j.run();
+  return nullptr;
+}
+
+// Every way round, on a stack as small as the cap is taken from, ends in
+// the report at the cap and never overflows: the cost per activation the
+// cap assumes covers each of them in this build.
+TEST_P(ChainOnASmallStack, EndsInTheReportNotAnOverflow) {
+  for (const std::uint64_t stack : {std::uint64_t{256} * 1024, std::uint64_t{1024} * 1024}) {
+    ChainRun run{GetParam().keys, stack, std::nullopt, {}};
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, stack), 0);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attr, RunChain, &run), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_EQ(run.status, 255) << stack / 1024 << " KiB, cap " << run.cap << "\n" << run.lastRows;
+    EXPECT_NE(run.lastRows.find("Out of stack space"), std::string::npos) << run.lastRows;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cycles, ChainOnASmallStack,
+                         ::testing::Values(Cycle{"OptionsReload", "i\rl\r"}, Cycle{"HelpWelcome", "p\rl\rb\r"},
+                                           Cycle{"FindDialog", "f\rf\rx\r"}, Cycle{"ExitDeclined", "f\rx\rn\r"},
+                                           Cycle{"ClockStoppedAndBack", "a\rc\r\x01" "b\r"},
+                                           Cycle{"SoundNotice", "i\rf\rs\rs\r"}, Cycle{"DrawAndBack", "a\ra\rb\r"},
+                                           Cycle{"SolitaireMenu", "g\ro\rl\re\r"}),
+                         [](const ::testing::TestParamInfo<Cycle>& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace nuvo

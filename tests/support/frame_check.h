@@ -53,6 +53,9 @@ class Terminal {
 
   int rows() const { return rows_; }
   int cols() const { return cols_; }
+  // The terminal turned out to have another colour depth: the writer writes
+  // for it and the check expects it (the emulator keeps what it shows).
+  void setDepth(ColourDepth depth) { depth_ = depth; }
 
  private:
   struct Emulator;

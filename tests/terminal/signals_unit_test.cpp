@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
 
 namespace nuvo {
 namespace {
@@ -33,6 +38,59 @@ TEST(TerminalSignals, UninstallLeavesAHandlerInstalledSinceByAnotherPart) {
   EXPECT_EQ(Installed(SIGWINCH), &Someone);
   EXPECT_EQ(Installed(SIGTERM), SIG_DFL);  // ours until the end: the previous one is back
   Handler(SIGWINCH, SIG_DFL);
+}
+
+TEST(TerminalSignals, TheHandlersOwnStackIsInstalledAndTakenDownAgain) {
+  stack_t before{};
+  ASSERT_EQ(sigaltstack(nullptr, &before), 0);
+  std::string error;
+  ASSERT_TRUE(terminal_signals::Install(-1, -1, termios{}, "", &error)) << error;
+  stack_t during{};
+  ASSERT_EQ(sigaltstack(nullptr, &during), 0);
+  EXPECT_EQ(during.ss_flags & SS_DISABLE, 0);
+  EXPECT_NE(during.ss_sp, before.ss_sp);
+  terminal_signals::Uninstall();
+  stack_t after{};
+  ASSERT_EQ(sigaltstack(nullptr, &after), 0);
+  EXPECT_EQ(after.ss_sp, before.ss_sp);
+  EXPECT_EQ(after.ss_flags & SS_DISABLE, before.ss_flags & SS_DISABLE);
+}
+
+// Deeper and deeper until the stack is gone; the frame is kept big and used
+// after the call so that no compiler turns the recursion into a loop.
+volatile bool g_deeper = true;
+int Bottomless(int depth) {
+  volatile char frame[512];
+  frame[depth % sizeof frame] = static_cast<char>(depth);
+  if (!g_deeper) return 0;
+  return Bottomless(depth + 1) + frame[(depth + 1) % sizeof frame];
+}
+
+// The program's stack running out ends in SIGSEGV on a stack with no room
+// for a handler: the restore still reaches the terminal (here a pipe) and
+// the process still ends by the signal.
+TEST(TerminalSignals, AnOverflowedStackStillRestoresAndEndsBySegv) {
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(out[0]);
+    const rlimit small{256 * 1024, 256 * 1024};
+    setrlimit(RLIMIT_STACK, &small);
+    std::string error;
+    if (!terminal_signals::Install(-1, out[1], termios{}, "restored", &error)) _exit(3);
+    _exit(Bottomless(0) == 0 ? 4 : 5);
+  }
+  close(out[1]);
+  std::string written;
+  char buffer[64];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) written.append(buffer, static_cast<std::size_t>(n));
+  close(out[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << "wait status " << status;
+  EXPECT_EQ(written, "restored");
 }
 
 }  // namespace
