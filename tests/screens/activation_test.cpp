@@ -2,7 +2,9 @@
 #include "screens/activation.h"
 
 #include <gtest/gtest.h>
+#ifndef __EMSCRIPTEN__
 #include <pthread.h>
+#endif
 
 #include <cstdint>
 #include <optional>
@@ -134,6 +136,8 @@ TEST(ActivationCap, AsManyAsFitBesideTheReserve) {
   }
 }
 
+// On threads of a chosen stack size; the WebAssembly suite has no threads.
+#ifndef __EMSCRIPTEN__
 // A way round from the desktop back to a fresh desktop, one level deeper
 // each time.
 struct Cycle {
@@ -178,7 +182,7 @@ TEST_P(ChainOnASmallStack, EndsInTheReportNotAnOverflow) {
     ChainRun run{GetParam().keys, stack, std::nullopt, {}};
     pthread_attr_t attr;
     ASSERT_EQ(pthread_attr_init(&attr), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attr, stack), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, static_cast<std::size_t>(stack)), 0);
     pthread_t thread;
     ASSERT_EQ(pthread_create(&thread, &attr, RunChain, &run), 0);
     pthread_join(thread, nullptr);
@@ -195,6 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Cycles, ChainOnASmallStack,
                                            Cycle{"SoundNotice", "i\rf\rs\rs\r"}, Cycle{"DrawAndBack", "a\ra\rb\r"},
                                            Cycle{"SolitaireMenu", "g\ro\rl\re\r"}),
                          [](const ::testing::TestParamInfo<Cycle>& param) { return std::string(param.param.name); });
+#endif  // __EMSCRIPTEN__
 
 }  // namespace
 }  // namespace nuvo
