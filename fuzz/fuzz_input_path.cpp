@@ -13,9 +13,11 @@
 //   the cursor visible.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -199,7 +201,19 @@ class InputPath {
   bool over() const { return over_; }
 
   void bytes(std::string_view b) { decoder_.feed(b, now_); }
-  void pass(Micros gap) { now_ += gap; }
+  // Time passes as the back end sleeps through it: woken at every deadline
+  // the decoder sets, and asked for input then; or, on a loaded machine,
+  // not scheduled until the whole gap has gone.
+  void pass(Micros gap, bool stalled = false) {
+    const Micros until = now_ + gap;
+    for (int wakes = 0; wakes < 64 && !over_ && !stalled; ++wakes) {
+      const std::optional<Micros> d = decoder_.deadline();
+      if (!d || *d > until) break;
+      now_ = std::max(now_, *d);
+      pump();
+    }
+    now_ = until;
+  }
   void signal(unsigned bits) { pending_ |= bits; }
   void resize(int rows, int cols) {
     rows_ = rows;
@@ -244,6 +258,12 @@ class InputPath {
 
   void end() {
     if (over_) return;
+    // Past any pause a reply may take: nothing stays pending, and in inputs
+    // of replies only nothing comes out.
+    pass(KeyDecoder::kLateReplyDelay + Micros{1'000'000});
+    pump();
+    if (over_) return;
+    Require(decoder_.idle());
     // Every late reply changed nothing the plan says.
     if (answersIn_) {
       Require(nuvo::PlanModes(answersAtPlan_).enter == modes_.enter);
@@ -285,11 +305,14 @@ class InputPath {
         return e;
       }
     }
+    const std::size_t heldBefore = gate_.held();
     auto e = nuvo::TakeDecodedInputs(
         decoder_, gate_, now_, [this] { Require(!repliesOnly_); }, [this](const TerminalReply& r) { take(r); },
         [this] { return noticeShown_; });
     if (repliesOnly_) Require(!e && gate_.held() == 0);
-    Require(gate_.held() <= nuvo::InputGate::kTypeAheadLimit);
+    // At the notice no key is typed ahead past the limit (keys held while the
+    // picture showed are the program's already).
+    if (noticeShown_) Require(gate_.held() <= std::max(heldBefore, nuvo::InputGate::kTypeAheadLimit));
     if (e) return e;
     return gate_.release(noticeShown_);
   }
@@ -325,7 +348,11 @@ class InputPath {
   TerminalModel terminal_;
 };
 
-Micros Gap(FuzzedDataProvider& in) { return Micros{in.ConsumeIntegralInRange<std::int64_t>(0, 5'000'000)}; }
+// A gap of up to 5 s, now and then one the back end sleeps through unscheduled.
+void Pass(FuzzedDataProvider& in, InputPath& path) {
+  const Micros gap{in.ConsumeIntegralInRange<std::int64_t>(0, 5'000'000)};
+  path.pass(gap, in.ConsumeIntegralInRange<int>(0, 3) == 0);
+}
 
 // A reply in pieces; in inputs of replies only, a piece cut before the reply
 // shows its shape arrives at once with the next.
@@ -339,7 +366,7 @@ void SendReply(FuzzedDataProvider& in, InputPath& path, bool repliesOnly) {
     at = cut;
     if (at >= reply.bytes.size()) break;
     if (!repliesOnly || at >= reply.shape) {
-      path.pass(Gap(in));
+      Pass(in, path);
       if (in.ConsumeIntegralInRange<int>(0, 7) == 0)
         path.resize(in.ConsumeIntegralInRange<int>(1, 60), in.ConsumeIntegralInRange<int>(1, 200));
       path.pump();
@@ -367,7 +394,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       case 1:
       case 2: SendReply(in, path, repliesOnly); break;
-      case 3: path.pass(Gap(in)); break;
+      case 3: Pass(in, path); break;
       case 4: path.resize(in.ConsumeIntegralInRange<int>(1, 60), in.ConsumeIntegralInRange<int>(1, 200)); break;
       case 5: path.stop(in.ConsumeIntegralInRange<int>(0, 7) != 0); break;
       case 6:
