@@ -18,7 +18,7 @@ seconds=${NUVO_FUZZ_SECONDS:-45}
 build=${NUVO_FUZZ_BUILD_DIR:-build-fuzz}
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(fuzz_key_decoder fuzz_console fuzz_program fuzz_glyphs fuzz_frame_writer fuzz_colour_depth)
+  targets=(fuzz_key_decoder fuzz_input_path fuzz_console fuzz_program fuzz_glyphs fuzz_frame_writer fuzz_colour_depth)
 fi
 jobs=${NUVO_FUZZ_JOBS:-$(nproc 2>/dev/null || echo 1)}
 if [ "$jobs" -gt ${#targets[@]} ]; then jobs=${#targets[@]}; fi

@@ -17,6 +17,7 @@
 #include "console/colours.h"
 #include "terminal/colour_query.h"
 #include "terminal/glyphs.h"
+#include "terminal/input_path.h"
 #include "terminal/signals.h"
 #include "terminal/size_notice.h"
 
@@ -108,15 +109,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
 
 TerminalBackend::~TerminalBackend() { finish(); }
 
-std::string TerminalBackend::restoreSequence() const {
-  std::string s = "\x1b[0m";
-  s += modes_.leave;
-  s += caps_.exitAcs;
-  s += caps_.clearScreen;
-  if (shapeChanged_ && !caps_.blockCursor.empty()) s += modes_.cursorShape;
-  s += caps_.showCursor;
-  return s;
-}
+std::string TerminalBackend::restoreSequence() const { return RestoreSequence(modes_, caps_, shapeChanged_); }
 
 // Called before a mode is changed, so that a signal in between undoes at
 // most something that was never done.
@@ -265,30 +258,21 @@ std::optional<InputEvent> TerminalBackend::waitInput(std::optional<Micros> timeo
 
 std::optional<InputEvent> TerminalBackend::takeSignals() {
   if (!terminal_signals::AnyPending()) return std::nullopt;
-  const unsigned pending = terminal_signals::TakePending();
-  if ((pending & terminal_signals::kContinued) != 0) enterRawMode();
-  if ((pending & (terminal_signals::kResize | terminal_signals::kContinued)) != 0) {
-    querySize();
-    invalidate();
-    render();
-  }
-  if ((pending & terminal_signals::kInterrupt) != 0) return InputGate::Interrupt(noticeShown_);
-  return std::nullopt;
+  return TakeSignalBits(
+      terminal_signals::TakePending(), [this] { enterRawMode(); },
+      [this] {
+        querySize();
+        invalidate();
+        render();
+      },
+      [this] { return noticeShown_; });
 }
 
 // Beeps and replies are dealt with here; events go through the gate.
 std::optional<InputEvent> TerminalBackend::takeDecoded() {
-  decoder_.advance(monotonic());
-  while (auto d = decoder_.next()) {
-    if (d->type == DecodedInput::Type::kBeep) {
-      beep();
-    } else if (d->type == DecodedInput::Type::kReply) {
-      takeReply(d->reply);
-    } else if (auto quit = gate_.offer(d->event, noticeShown_)) {
-      return quit;
-    }
-  }
-  return std::nullopt;
+  return TakeDecodedInputs(
+      decoder_, gate_, monotonic(), [this] { beep(); }, [this](const TerminalReply& r) { takeReply(r); },
+      [this] { return noticeShown_; });
 }
 
 // Sleeps until input comes, a signal is noted, or the caller's deadline or

@@ -1,0 +1,54 @@
+// The steps the terminal back end takes while it waits for input, apart from
+// the terminal itself: what the pending signals ask for, what the decoder's
+// results become, and what every way out writes. The back end runs them with
+// its own terminal; the input path's fuzz target runs them with a model of one.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "console/key.h"
+#include "terminal/input_gate.h"
+#include "terminal/key_decoder.h"
+#include "terminal/signals.h"
+#include "terminal/terminal_modes.h"
+#include "terminal/terminfo.h"
+
+namespace nuvo {
+
+// Written on every way out (and by the handlers of the signals that end or
+// stop the program): colours off, the modes the plan changed put back, the
+// screen cleared, the cursor's shape put back where it was changed, and the
+// cursor shown last.
+std::string RestoreSequence(const ModePlan& modes, const TerminalCapabilities& caps, bool shapeChanged);
+
+// The pending signal bits: after a stop the terminal is taken over again
+// (reenter), after a stop or a resize the picture is redrawn whole (redraw);
+// an interrupt is Ctrl+Break, or quits while the size notice shows.
+template <class Reenter, class Redraw, class NoticeShown>
+std::optional<InputEvent> TakeSignalBits(unsigned pending, Reenter reenter, Redraw redraw, NoticeShown noticeShown) {
+  if ((pending & terminal_signals::kContinued) != 0) reenter();
+  if ((pending & (terminal_signals::kResize | terminal_signals::kContinued)) != 0) redraw();
+  if ((pending & terminal_signals::kInterrupt) != 0) return InputGate::Interrupt(noticeShown());
+  return std::nullopt;
+}
+
+// Everything the decoder has settled by `now`: beeps and replies go to their
+// handlers, events through the gate. Returns an event that quits at once.
+template <class OnBeep, class OnReply, class NoticeShown>
+std::optional<InputEvent> TakeDecodedInputs(KeyDecoder& decoder, InputGate& gate, KeyDecoder::Micros now, OnBeep onBeep,
+                                            OnReply onReply, NoticeShown noticeShown) {
+  decoder.advance(now);
+  while (auto d = decoder.next()) {
+    if (d->type == DecodedInput::Type::kBeep) {
+      onBeep();
+    } else if (d->type == DecodedInput::Type::kReply) {
+      onReply(d->reply);
+    } else if (auto quit = gate.offer(d->event, noticeShown())) {
+      return quit;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace nuvo
