@@ -14,7 +14,10 @@ execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_CURRENT_LIST_DIR}/upward
 if(result EQUAL 0)
   message(FATAL_ERROR "the layer check passed a tree with faults:\n${output}")
 endif()
-string(REGEX MATCHALL "src/[^\n]*" found "${output}")
+# Only the lines the check writes about files: CMake's own error lines name
+# the script's path, which may hold "src/" wherever the tree stands.
+string(REGEX MATCHALL "(^|\n)src/[^\n]*" found "${output}")
+string(REGEX REPLACE "(^|;)\n" "\\1" found "${found}")
 if(NOT found STREQUAL expected)
   string(REPLACE ";" "\n" found_lines "${found}")
   string(REPLACE ";" "\n" expected_lines "${expected}")
