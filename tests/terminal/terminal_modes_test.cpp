@@ -16,6 +16,20 @@ TerminalReply Mode(int mode, int state) { return {Kind::kModeReport, state, mode
 TerminalReply Name(const char* text) { return {Kind::kTerminalName, 0, 0, text}; }
 TerminalReply Secondary(int type, int version) { return {Kind::kSecondaryAttributes, type, version, ""}; }
 
+// The plan from the bytes a terminal answers with, read as the back end
+// reads them: through the key decoder, every one of them a reply.
+ModePlan PlanFromBytes(const std::string& bytes) {
+  KeyDecoder decoder;
+  decoder.expectReplies(KeyDecoder::Micros{0});
+  decoder.feed(bytes, KeyDecoder::Micros{1000});
+  TerminalAnswers answers;
+  while (const auto d = decoder.next()) {
+    EXPECT_EQ(d->type, DecodedInput::Type::kReply) << "no key from an answer";
+    answers.take(d->reply);
+  }
+  return PlanModes(answers);
+}
+
 TEST(TerminalModes, TheAnswersDecideTheKeyboardTheAltModesAndSynchronizedOutput) {
   struct Row {
     const char* name;
@@ -95,15 +109,7 @@ TEST(TerminalModes, TheCursorShapeGoesBackAsTheTerminalReportedIt) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    KeyDecoder decoder;
-    decoder.expectReplies(KeyDecoder::Micros{0});
-    decoder.feed(r.bytes, KeyDecoder::Micros{1000});
-    TerminalAnswers answers;
-    while (const auto d = decoder.next()) {
-      EXPECT_EQ(d->type, DecodedInput::Type::kReply) << "no key from an answer";
-      answers.take(d->reply);
-    }
-    EXPECT_EQ(PlanModes(answers).cursorShape, r.shape);
+    EXPECT_EQ(PlanFromBytes(r.bytes).cursorShape, r.shape);
   }
 }
 
@@ -136,15 +142,7 @@ TEST(TerminalModes, OnlyTheNamesOfTerminalsThatDrawBlocksTurnTheGlyphFormOn) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    KeyDecoder decoder;
-    decoder.expectReplies(KeyDecoder::Micros{0});
-    decoder.feed(r.bytes, KeyDecoder::Micros{1000});
-    TerminalAnswers answers;
-    while (const auto d = decoder.next()) {
-      EXPECT_EQ(d->type, DecodedInput::Type::kReply) << "no key from an answer";
-      answers.take(d->reply);
-    }
-    EXPECT_EQ(PlanModes(answers).blockGlyphJoins, r.joins);
+    EXPECT_EQ(PlanFromBytes(r.bytes).blockGlyphJoins, r.joins);
   }
 }
 
