@@ -149,6 +149,8 @@ std::vector<Transition> MeasureOutput(const std::string& term, const RealEnds& r
   shown.forget(kRows, kCols);
   const FrameSetup setup{caps, depth, true, 0, 0, false};
   std::vector<Transition> out;
+  // The program readies the alternate character set with its first output.
+  nuvoScreen.feed(caps.enableAcs);
   for (const auto& [name, frame] : frames) {
     Transition t;
     t.name = name;

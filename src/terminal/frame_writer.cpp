@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <utility>
 
 namespace nuvo {
 namespace {
@@ -16,6 +17,7 @@ constexpr int kMostFormTrials = 12;    // runs of a row tried in their other for
 constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kFrameBegin = "\x1b[?2026h";
 constexpr std::string_view kFrameEnd = "\x1b[?2026l";
+constexpr std::string_view kMediumShadeUtf8 = "\u2592";
 
 std::size_t Count(int n) { return static_cast<std::size_t>(n); }
 
@@ -254,6 +256,60 @@ struct Scroll {
   int by = 0;
 };
 
+// What a stretch of cells needs in effect to be written with no change of
+// attributes on the way: a blank only its background, a joined block only
+// its foreground, any other cell all of its look.
+struct Needs {
+  std::optional<TermColour> fg, bg;
+  std::optional<bool> blink;
+  bool foregroundShows = false;
+  friend bool operator==(const Needs&, const Needs&) = default;
+
+  bool take(const DrawnCell& d) {
+    Needs m = *this;
+    const auto fits = [](auto& slot, const auto& value) {
+      if (slot && !(*slot == value)) return false;
+      slot = value;
+      return true;
+    };
+    bool ok = true;
+    if (d.blank) {
+      ok = fits(m.bg, d.look.bg);
+    } else {
+      ok = fits(m.fg, d.look.fg) && fits(m.blink, d.look.blink) && (d.joinedBlock || fits(m.bg, d.look.bg));
+      m.foregroundShows = true;
+    }
+    if (ok) *this = m;
+    return ok;
+  }
+  bool metBy(const Look& held) const {
+    return (!fg || held.fg == *fg) && (!bg || held.bg == *bg) && (!blink || held.blink == *blink);
+  }
+  // The look to set: what is needed, the rest as held (or as the first cell
+  // has it where nothing is known).
+  Look from(const std::optional<Look>& held, const DrawnCell& first) const {
+    Look l = held ? *held : first.look;
+    if (fg) l.fg = *fg;
+    if (bg) l.bg = *bg;
+    if (blink) l.blink = *blink;
+    return l;
+  }
+};
+
+// Changed cells of one row next to each other that one look writes: the
+// unit the painter by looks goes between. `toEnd`: one erase of the rest of
+// the row draws it (the row ends in a stretch of equal erasable cells).
+struct Stretch {
+  int row = 0;
+  int first = 0;
+  int last = 0;
+  Needs needs;
+  bool toEnd = false;
+  bool done = false;
+};
+
+class LookCosts;
+
 class Writer {
  public:
   Writer(const FrameSetup& setup, std::vector<DrawnCell>& want) : setup_(setup), caps_(setup.caps), want_(want) {}
@@ -265,6 +321,19 @@ class Writer {
   const DrawnCell* commonestBackground() const;
   std::string cellsOf(ShownFrame& shown, bool* cleared) const;
   std::string body(ShownFrame& shown, const std::vector<char>* rowsChanged = nullptr) const;
+  std::string bestBody(ShownFrame& shown, const std::vector<char>* rowsChanged = nullptr) const;
+  std::vector<Stretch> stretchesOf(const ShownFrame& shown, const std::vector<char>* rowsChanged) const;
+  std::string byLooks(ShownFrame& shown, std::vector<Stretch> stretches, std::vector<std::size_t>& order, bool commit,
+                      std::optional<Look>* held) const;
+  std::size_t nextStretch(const Pen& pen, const std::vector<Stretch>& stretches, std::size_t next, LookCosts& costs,
+                          int w) const;
+  std::size_t typingCost(std::optional<Look> held) const;
+  void findStretches(const ShownFrame& shown, int r, std::vector<Stretch>& out) const;
+  bool shadesInAcs(const DrawnCell& shade, int count) const;
+  void shadeRun(std::string& out, Pen& pen, int w, int c, int k, const DrawnCell& shade) const;
+  void stretchBody(const Stretch& s, Pen& pen, int w, DrawnCell* cells, std::string& out) const;
+  int equalCells(const DrawnCell& cell, int c, int same, Pen& pen, int w, DrawnCell* cells, std::string& out) const;
+  void paint(ShownFrame* shown, int w, Pen& pen, Stretch& s, std::vector<Stretch>& all, std::string& out) const;
   void compare(const ShownFrame& shown);
   std::string bestRow(ShownFrame& shown, int r, Pen& pen) const;
   RowJob tryRow(const ShownFrame& shown, int r, const Pen& pen, const RowForm& form, const std::vector<char>& changes,
@@ -297,6 +366,7 @@ class Writer {
   std::vector<char> rowChanged_;  // rows (from 1) with a cell to change
   int firstChangedRow_ = 0;
   int lastChangedRow_ = 0;
+  const DrawnCell* typedLook_ = nullptr;  // the wanted cell under a cursor on show
 };
 
 void Writer::wanted(const ShownFrame& shown, const ScreenState& next) {
@@ -438,6 +508,12 @@ void Writer::writeRun(RowJob& job, int& c, int limit, int tail) const {
     c += k;
     return;
   }
+  if (k > 1 && shadesInAcs(job.form[c - 1], k)) {
+    shadeRun(job.out, job.pen, w, c, k, job.form[c - 1]);
+    job.shows(c, k, job.form[c - 1]);
+    c += k;
+    return;
+  }
   const DrawnCell shown = put(job.out, job.pen, w, job.form[c - 1]);
   job.shows(c, 1, shown);
   // A repeat that stops one short of the last column leaves some emulators
@@ -562,6 +638,301 @@ std::string Writer::body(ShownFrame& shown, const std::vector<char>* rowsChanged
   shown.pendingWrap = pen.pendingWrap;
   shown.held = pen.held;
   return out;
+}
+
+// Where the end of row r is one erase: the first column of its last stretch
+// of equal erasable cells; past the row when it has none or cannot.
+int TailOf(const DrawnCell* want, int w, const TerminalCapabilities& caps) {
+  const DrawnCell& end = want[w - 1];
+  if (!caps.erasesInCurrentBackground || !caps.eraseLine || !end.blank || end.defaultBackground) return w + 1;
+  int t = w;
+  while (t > 1 && want[t - 2] == end) --t;
+  return t;
+}
+
+void Writer::findStretches(const ShownFrame& shown, int r, std::vector<Stretch>& out) const {
+  const int w = shown.cols;
+  const std::size_t at = CellIndex(r, 1, w);
+  const DrawnCell* want = &want_[at];
+  const int tail = TailOf(want, w, caps_);
+  const auto changed = [&](int c) { return !ShowsSame(shown.cells[at + Count(c - 1)], want[c - 1]); };
+  for (int c = 1; c <= w; ++c) {
+    if (!changed(c)) continue;
+    Stretch s;
+    s.row = r;
+    s.first = c;
+    s.needs.take(want[c - 1]);
+    while (c < w && c + 1 != tail) {
+      if (changed(c + 1)) {
+        if (!s.needs.take(want[c])) break;
+        ++c;
+        continue;
+      }
+      // Unchanged cells before the next changed one, written again where
+      // that costs less than moving over them.
+      Needs through = s.needs;
+      std::size_t again = 0;
+      int g = c + 1;
+      while (g < w && g + 1 != tail && !changed(g) && through.take(want[g - 1])) {
+        const DrawnCell& d = want[g - 1];
+        again += d.text.size() + (d.acs ? caps_.enterAcs.size() + caps_.exitAcs.size() : 0);
+        ++g;
+      }
+      if (!changed(g) || !through.take(want[g - 1]) || again > CsiOf(g - c - 1, 'C').size()) break;
+      s.needs = through;
+      c = g;
+    }
+    s.last = c;
+    s.toEnd = s.first >= tail;
+    out.push_back(s);
+  }
+}
+
+// A stretch's own bytes, written at the pen (standing at its first cell
+// with its look in effect): one erase of the rest of the row, an erase of its
+// blanks, or its characters (repeated where shorter). `cells`: what the
+// terminal shows from column 1, told what the stretch leaves; none while
+// only the bytes are counted.
+void Writer::stretchBody(const Stretch& s, Pen& pen, int w, DrawnCell* cells, std::string& out) const {
+  const DrawnCell* want = &want_[CellIndex(s.row, 1, w)];
+  const int k = s.last - s.first + 1;
+  const auto erased = [&](int from, int to) {
+    if (cells != nullptr) std::fill(cells + from - 1, cells + to, ErasedCell(&*pen.held, true));
+  };
+  if (s.toEnd) {
+    out += "\x1b[K";
+    erased(s.first, w);
+    return;
+  }
+  if (!s.needs.foregroundShows && caps_.erasesInCurrentBackground && caps_.eraseChars) {
+    const std::string erase = CsiOf(k, 'X');
+    if (erase.size() < Count(k)) {
+      out += erase;
+      erased(s.first, s.last);
+      return;
+    }
+  }
+  for (int c = s.first; c <= s.last;) {
+    int same = 1;
+    while (c + same <= s.last && want[c + same - 1] == want[c - 1]) ++same;
+    for (int left = same; left > 0;) {
+      const int written = equalCells(want[c - 1], c, left, pen, w, cells, out);
+      c += written;
+      left -= written;
+    }
+  }
+}
+
+// Up to `same` equal cells from column c, written at the pen: shades in the
+// alternate set, a character repeated, or the first alone. How many were
+// written.
+int Writer::equalCells(const DrawnCell& cell, int c, int same, Pen& pen, int w, DrawnCell* cells,
+                       std::string& out) const {
+  if (same > 1 && shadesInAcs(cell, same)) {
+    shadeRun(out, pen, w, c, same, cell);
+    if (cells != nullptr) std::fill(cells + c - 1, cells + c - 1 + same, cell);
+    return same;
+  }
+  const DrawnCell shows = put(out, pen, w, cell);
+  if (cells != nullptr) cells[c - 1] = shows;
+  // As in a row: a repeat is never left one short of the last column.
+  if (c + same == w) --same;
+  if (!caps_.repeatChar || same <= 2 || shows.acs) return 1;
+  const std::string rep = CsiOf(same - 1, 'b');
+  if (rep.size() >= shows.text.size() * Count(same - 1)) return 1;
+  out += rep;
+  if (cells != nullptr) std::fill(cells + c, cells + c + same - 1, shows);
+  pen.col = std::min(c + same, w);
+  pen.pendingWrap = c + same > w;
+  return same;
+}
+
+// True where `count` medium shades are shorter in the alternate set than as
+// text (and than repeated) on a terminal whose alternate checkerboard is
+// the same character.
+bool Writer::shadesInAcs(const DrawnCell& shade, int count) const {
+  if (!caps_.acsShadeIsText || shade.acs || !shade.evenShade || shade.text != kMediumShadeUtf8) return false;
+  const std::size_t acs = caps_.enterAcs.size() + Count(count) + caps_.exitAcs.size();
+  const std::size_t text = shade.text.size() * Count(count);
+  const std::size_t repeated = caps_.repeatChar ? shade.text.size() + CsiOf(count - 1, 'b').size() : text;
+  return acs < std::min(text, repeated);
+}
+
+// The k shades from column c in the alternate set, the pen standing at c.
+void Writer::shadeRun(std::string& out, Pen& pen, int w, int c, int k, const DrawnCell& shade) const {
+  out += sgrFor(pen, shade);
+  out += caps_.enterAcs;
+  out.append(Count(k), caps_.acsShade);
+  out += caps_.exitAcs;
+  pen.col = std::min(c + k, w);
+  pen.pendingWrap = c + k > w;
+}
+
+// Moves to the stretch, sets its look and writes it; a stretch to the row's
+// end takes the rest of its row with it.
+void Writer::paint(ShownFrame* shown, int w, Pen& pen, Stretch& s, std::vector<Stretch>& all, std::string& out) const {
+  out += Motion(pen, s.row, s.first, caps_);
+  pen.row = s.row;
+  pen.col = s.first;
+  pen.pendingWrap = false;
+  const DrawnCell& first = want_[CellIndex(s.row, s.first, w)];
+  out += SgrChange(pen.held, s.needs.from(pen.held, first), s.needs.foregroundShows);
+  stretchBody(s, pen, w, shown != nullptr ? &shown->cells[CellIndex(s.row, 1, w)] : nullptr, out);
+  s.done = true;
+  if (!s.toEnd) return;
+  for (Stretch& o : all) {
+    if (o.row == s.row && o.first > s.first) o.done = true;
+  }
+}
+
+// The changed cells stretch by stretch: after each, the next in reading
+// order, unless another (anywhere on the screen) costs less to move to and
+// set the look of. The stretches are found in the rows that `rowsChanged`
+// names, or that differ.
+std::vector<Stretch> Writer::stretchesOf(const ShownFrame& shown, const std::vector<char>* rowsChanged) const {
+  std::vector<Stretch> stretches;
+  for (int r = 1; r <= shown.rows; ++r) {
+    const bool differs = rowsChanged != nullptr ? (*rowsChanged)[Count(r)] != 0 : rowDiffers(shown, r);
+    if (differs) findStretches(shown, r, stretches);
+  }
+  return stretches;
+}
+
+// What setting the look of each stretch costs from the look in effect:
+// worked out once for each distinct look a step, where something is in
+// effect (else for each stretch, as the look set then depends on it).
+class LookCosts {
+ public:
+  explicit LookCosts(const std::vector<Stretch>& stretches) : lookOf_(stretches.size()) {
+    for (std::size_t i = 0; i < stretches.size(); ++i) {
+      std::size_t k = 0;
+      while (k < looks_.size() && !(looks_[k] == stretches[i].needs)) ++k;
+      if (k == looks_.size()) looks_.push_back(stretches[i].needs);
+      lookOf_[i] = k;
+    }
+  }
+  void newStep() { costs_.assign(looks_.size(), kNotKnown); }
+  // `set`: the bytes that set stretch i's look, where not known yet.
+  template <typename Set>
+  std::size_t of(std::size_t i, bool held, Set set) {
+    if (!held) return set(i);
+    std::size_t& cost = costs_[lookOf_[i]];
+    if (cost == kNotKnown) cost = set(i);
+    return cost;
+  }
+
+ private:
+  static constexpr std::size_t kNotKnown = static_cast<std::size_t>(-1);
+  std::vector<Needs> looks_;
+  std::vector<std::size_t> lookOf_;
+  std::vector<std::size_t> costs_;
+};
+
+// The stretch to paint next from the pen: the next in reading order, or a
+// later one that costs less to move to and set the look of.
+std::size_t Writer::nextStretch(const Pen& pen, const std::vector<Stretch>& stretches, std::size_t next,
+                                LookCosts& costs, int w) const {
+  const auto set = [&](std::size_t i) {
+    const Stretch& o = stretches[i];
+    if (pen.held && o.needs.metBy(*pen.held)) return std::size_t{0};
+    std::optional<Look> h = pen.held;
+    return SgrChange(h, o.needs.from(pen.held, want_[CellIndex(o.row, o.first, w)]), true).size();
+  };
+  costs.newStep();
+  std::size_t best = next;
+  const Stretch& n = stretches[next];
+  std::size_t bestCost = MotionSize(pen, n.row, n.first, caps_) + costs.of(next, pen.held.has_value(), set);
+  for (std::size_t i = next + 1; i < stretches.size() && bestCost > 0; ++i) {
+    const Stretch& o = stretches[i];
+    if (o.done) continue;
+    const std::size_t look = costs.of(i, pen.held.has_value(), set);
+    if (look >= bestCost) continue;
+    const std::size_t cost = look + MotionSize(pen, o.row, o.first, caps_);
+    if (cost < bestCost) best = i, bestCost = cost;
+  }
+  return best;
+}
+
+// The stretches painted one after another, each chosen by nextStretch, or
+// in `order` where a first pass (only the bytes made) has found it already.
+// `commit`: the shown frame is told what they leave; *held is what they
+// leave in effect.
+std::string Writer::byLooks(ShownFrame& shown, std::vector<Stretch> stretches, std::vector<std::size_t>& order,
+                            bool commit, std::optional<Look>* held) const {
+  const int w = shown.cols;
+  std::string out;
+  Pen pen{shown.cursorRow, shown.cursorCol, shown.pendingWrap, shown.held};
+  ShownFrame* cells = commit ? &shown : nullptr;
+  if (order.empty()) {
+    LookCosts costs(stretches);
+    for (std::size_t next = 0;; ++next) {
+      while (next < stretches.size() && stretches[next].done) ++next;
+      if (next == stretches.size()) break;
+      const std::size_t i = nextStretch(pen, stretches, next, costs, w);
+      order.push_back(i);
+      paint(cells, w, pen, stretches[i], stretches, out);
+      if (i != next) --next;  // the next in reading order is still to come
+    }
+  } else {
+    for (const std::size_t i : order) {
+      if (!stretches[i].done) paint(cells, w, pen, stretches[i], stretches, out);
+    }
+  }
+  if (held != nullptr) *held = pen.held;
+  if (commit) {
+    shown.cursorRow = pen.row;
+    shown.cursorCol = pen.col;
+    shown.pendingWrap = pen.pendingWrap;
+    shown.held = pen.held;
+  }
+  return out;
+}
+
+// The cursor, the attributes and rows top to bottom of a shown frame (as a
+// frame of those rows alone), and the same put back.
+ShownFrame Unwritten(const ShownFrame& shown, int top, int bottom) {
+  ShownFrame kept;
+  kept.cursorRow = shown.cursorRow;
+  kept.cursorCol = shown.cursorCol;
+  kept.pendingWrap = shown.pendingWrap;
+  kept.held = shown.held;
+  const auto at = [&](int r) { return shown.cells.begin() + static_cast<std::ptrdiff_t>(CellIndex(r, 1, shown.cols)); };
+  kept.cells.assign(at(top), at(bottom + 1));
+  return kept;
+}
+
+void PutBack(ShownFrame& shown, const ShownFrame& kept, int top) {
+  shown.cursorRow = kept.cursorRow;
+  shown.cursorCol = kept.cursorCol;
+  shown.pendingWrap = kept.pendingWrap;
+  shown.held = kept.held;
+  std::copy(kept.cells.begin(), kept.cells.end(),
+            shown.cells.begin() + static_cast<std::ptrdiff_t>(CellIndex(top, 1, shown.cols)));
+}
+
+// What the attributes a frame leaves in effect cost the next key typed at
+// the cursor: the change to the look of the text it follows (the cell left
+// of it, where there is one).
+std::size_t Writer::typingCost(std::optional<Look> held) const {
+  if (typedLook_ == nullptr) return 0;
+  return SgrChange(held, typedLook_->look, !typedLook_->blank).size();
+}
+
+// The changed rows in the shorter of the two orders: row by row, or stretch
+// by stretch by looks.
+std::string Writer::bestBody(ShownFrame& shown, const std::vector<char>* rowsChanged) const {
+  std::vector<Stretch> stretches = stretchesOf(shown, rowsChanged);
+  if (stretches.size() < 2) return body(shown, rowsChanged);
+  std::optional<Look> looksLeave;
+  std::vector<std::size_t> order;
+  const std::size_t looks = byLooks(shown, stretches, order, false, &looksLeave).size() + typingCost(looksLeave);
+  // The rows' way is written into the shown frame: the rows it changes are
+  // kept, to be put back should the other way be shorter.
+  const ShownFrame before = Unwritten(shown, stretches.front().row, stretches.back().row);
+  std::string rows = body(shown, rowsChanged);
+  if (looks >= rows.size() + typingCost(shown.held)) return rows;
+  PutBack(shown, before, stretches.front().row);
+  return byLooks(shown, std::move(stretches), order, true, nullptr);
 }
 
 std::string Writer::clearTo(ShownFrame& shown, const DrawnCell* background) const {
@@ -694,7 +1065,7 @@ std::string Writer::cellsOf(ShownFrame& shown, bool* cleared) const {
   if (known == 0) {
     *cleared = true;
     std::string frame = clearTo(shown, commonestBackground());
-    return frame + body(shown);
+    return frame + bestBody(shown);
   }
   if (differ == 0) return {};
   // Other ways than the changes alone: a clear first where much changes, a
@@ -704,18 +1075,18 @@ std::string Writer::cellsOf(ShownFrame& shown, bool* cleared) const {
   if (differ * 4 >= want_.size()) {
     alternative = shown;
     frame = clearTo(*alternative, commonestBackground());
-    frame += body(*alternative);
+    frame += bestBody(*alternative);
   }
   if (const std::optional<Scroll> s = findScroll(shown)) {
     ShownFrame scrolled = shown;
     std::string byScroll = scroll(scrolled, *s);
-    byScroll += body(scrolled);
+    byScroll += bestBody(scrolled);
     if (!alternative || byScroll.size() < frame.size()) {
       frame = std::move(byScroll);
       alternative = std::move(scrolled);
     }
   }
-  std::string direct = body(shown, &rowChanged_);
+  std::string direct = bestBody(shown, &rowChanged_);
   if (!alternative || direct.size() <= frame.size()) return direct;
   shown = std::move(*alternative);
   *cleared = true;
@@ -806,6 +1177,12 @@ std::string Writer::run(ShownFrame& shown, const ScreenState& next) {
   wanted(shown, next);
   toolSets_ = ToolSets(caps_);
   compare(shown);
+  typedLook_ = nullptr;
+  const int pictureRows = std::min(next.rows, shown.rows - setup_.originRow);
+  if (next.cursorVisible && next.cursorRow >= 1 && next.cursorRow <= pictureRows) {
+    const int col = std::clamp(next.shownCursorCol() + setup_.originCol - 1, 1, shown.cols);
+    typedLook_ = &want_[CellIndex(next.cursorRow + setup_.originRow, col, shown.cols)];
+  }
   const int cursorRowBefore = shown.cursorRow;
   bool cleared = false;
   const std::string frame = cellsOf(shown, &cleared);

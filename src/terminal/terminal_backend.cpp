@@ -259,7 +259,12 @@ std::optional<InputEvent> TerminalBackend::waitInput(std::optional<Micros> timeo
 std::optional<InputEvent> TerminalBackend::takeSignals() {
   if (!terminal_signals::AnyPending()) return std::nullopt;
   return TakeSignalBits(
-      terminal_signals::TakePending(), [this] { enterRawMode(); },
+      terminal_signals::TakePending(),
+      [this] {
+        enterRawMode();
+        // Whatever ran meanwhile may have put the character sets back.
+        if (!caps_.enableAcs.empty()) writeOut(caps_.enableAcs);
+      },
       [this] {
         querySize();
         invalidate();

@@ -98,6 +98,7 @@ bool ReadTerminfo(const std::string& term, int fd, TerminalCapabilities* caps, s
   c.showCursorTail = c.hideCursor == "\x1b[?25l" && c.showCursor.size() > 6 &&
                      c.showCursor.compare(c.showCursor.size() - 6, 6, "\x1b[?25h") == 0;
   c.blockGlyphJoins = BlockGlyphJoins(term);
+  c.acsShadeIsText = c.acsShade != 0 && term.substr(0, term.find('-')) == "tmux";
   c.defaultLines = tigetnum("lines");
   c.defaultColumns = tigetnum("cols");
   del_curterm(set_curterm(nullptr));

@@ -52,6 +52,10 @@ struct TerminalCapabilities {
   // The terminal draws U+2588 edge to edge: a full block glyph joins its
   // neighbours like a blank of its colour.
   bool blockGlyphJoins = false;
+  // The alternate set's checkerboard is the terminal's U+2592 itself (a
+  // multiplexer that turns it into that character): a run of medium shades
+  // may be sent in the alternate set.
+  bool acsShadeIsText = false;
 };
 
 // Reads the entry for `term`. False with *error when there is none or it

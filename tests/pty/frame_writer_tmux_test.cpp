@@ -125,6 +125,11 @@ std::vector<PaneCell> ParseRow(const std::string& line, PaneCell& pen) {
       i = end + 1;
       continue;
     }
+    // Shifts into and out of the alternate set: no cell of their own.
+    if (line[i] == '\x0e' || line[i] == '\x0f') {
+      ++i;
+      continue;
+    }
     const std::size_t n = Utf8Length(static_cast<unsigned char>(line[i]));
     PaneCell c = pen;
     c.ch = line.substr(i, n);
@@ -189,7 +194,24 @@ TEST(FrameWriterInTmux, TmuxShowsEveryFrameToo) {
   ASSERT_TRUE(check::CapabilitiesOf("tmux-256color", &caps));
   const std::string tmux = "tmux -L nuvo-writer-" + std::to_string(getpid()) + " -f /dev/null ";
   Shell(tmux + "new-session -d -x 80 -y 30 -e LANG=C.UTF-8 -e LC_ALL=C.UTF-8 'stty raw -echo; exec cat'");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // What a person sees: a client attached to that session, inside a second
+  // tmux whose pane holds what the first sent its client (the first's own
+  // capture shows a character of the alternate set as its byte). The client's
+  // status line is below the 30 rows.
+  const std::string viewer = "tmux -L nuvo-viewer-" + std::to_string(getpid()) + " -f /dev/null ";
+  Shell(viewer + "new-session -d -x 80 -y 31 -e LANG=C.UTF-8 -e LC_ALL=C.UTF-8 'env -u TMUX " + tmux + "-u attach'");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto seen = [&] {
+    const std::string all = Shell(viewer + "capture-pane -p");
+    std::string rows;
+    std::size_t at = 0;
+    for (int r = 0; r < 30 && at < all.size(); ++r) {
+      const std::size_t end = all.find('\n', at);
+      rows += all.substr(at, end == std::string::npos ? std::string::npos : end - at + 1);
+      at = end == std::string::npos ? all.size() : end + 1;
+    }
+    return rows;
+  };
   std::mt19937 rng(1913);
   const check::Pick pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   for (const bool glyphs : {false, true}) {
@@ -198,6 +220,9 @@ TEST(FrameWriterInTmux, TmuxShowsEveryFrameToo) {
     ShownFrame shown;
     shown.forget(30, 80);
     const FrameSetup setup{used, ColourDepth::k256, true, 0, 0, false};
+    // The alternate character set made ready, as the program's first output does.
+    Shell(tmux + "load-buffer -b frame -", caps.enableAcs);
+    Shell(tmux + "paste-buffer -r -d -b frame");
     ScreenState s = check::RandomFrame(pick);
     for (int frame = 0; frame < 12; ++frame) {
       SCOPED_TRACE((glyphs ? "block glyphs, frame " : "frame ") + std::to_string(frame));
@@ -216,7 +241,7 @@ TEST(FrameWriterInTmux, TmuxShowsEveryFrameToo) {
       std::string got;
       for (int i = 0; i < 100 && got != want; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        got = BlocksAsBlanks(Shell(tmux + "capture-pane -p"));
+        got = BlocksAsBlanks(seen());
       }
       ASSERT_EQ(got, want);
       EXPECT_EQ(ColourMismatch(Shell(tmux + "capture-pane -p -e"), s, caps), "");
@@ -228,6 +253,7 @@ TEST(FrameWriterInTmux, TmuxShowsEveryFrameToo) {
       }
     }
   }
+  Shell(viewer + "kill-server 2>/dev/null");
   Shell(tmux + "kill-server 2>/dev/null");
 }
 

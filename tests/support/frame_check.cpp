@@ -216,6 +216,10 @@ struct Terminal::Emulator {
 Terminal::Terminal(const TerminalCapabilities& caps, ColourDepth depth, bool utf8, int rows, int cols, bool latin1)
     : caps_(caps), depth_(depth), utf8_(utf8), latin1_(latin1 && !utf8), rows_(rows), cols_(cols), vt_(std::make_unique<Emulator>(rows, cols, utf8)) {
   shown_.forget(rows, cols);
+  // In UTF-8 the alternate character set made ready, as the program's first
+  // output does. (Not in Latin-1: here a designated G1 would also draw the
+  // upper half of the set.)
+  if (utf8) vterm_input_write(vt_->vt, caps.enableAcs.data(), caps.enableAcs.size());
 }
 
 Terminal::~Terminal() = default;
@@ -253,7 +257,7 @@ std::string Terminal::cellMismatch(int row, int col, const DrawnCell& want) cons
     return {};
   }
   const std::string bytes = want.acs ? caps_.enterAcs + want.text + caps_.exitAcs : want.text;
-  const std::uint32_t glyph = vt_->glyph(bytes);
+  const std::uint32_t glyph = vt_->glyph(want.acs && utf8_ ? caps_.enableAcs + bytes : bytes);
   if (got.chars[0] != glyph) return "character " + std::to_string(got.chars[0]) + " for " + Escaped(bytes);
   if (!Matches(got.fg, want.look.fg, false, true)) return "foreground " + Describe(got.fg);
   if ((got.attrs.bold != 0) != want.look.fg.bold) return "bold";

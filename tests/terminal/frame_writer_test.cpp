@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <random>
 
@@ -243,6 +244,85 @@ TEST(FrameWriter, ShortBlockRunsBetweenTextAreGlyphsWhereTheyJoin) {
     // Written again from nothing, the terminal shows the same picture.
     t.forget();
     t.show(s);
+    EXPECT_EQ(t.mismatch(s), "");
+  }
+}
+
+// The attribute changes (ESC [ ... m) in some bytes.
+int SgrCount(const std::string& bytes) {
+  int n = 0;
+  for (std::size_t at = 0; (at = bytes.find("\x1b[", at)) != std::string::npos; ++at) {
+    std::size_t end = at + 2;
+    while (end < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[end])) != 0 || bytes[end] == ';')) ++end;
+    n += end < bytes.size() && bytes[end] == 'm' ? 1 : 0;
+  }
+  return n;
+}
+
+// Icons in a window: columns of brown and cyan blocks on grey, the same on
+// six rows, with a caption of two colours under each. Painted row by row
+// every row would change colour five times; each colour is set about once
+// instead, and the caption's letter is written where its colour is on.
+TEST(FrameWriter, ColumnsOfOneColourAreSetOnceNotOnEveryRow) {
+  ScreenState s = Prompt();
+  for (int r = 5; r <= 11; ++r) {
+    for (int c = 3; c <= 40; ++c) s.at(r, c) = Cell{' ', 0, 7, false};
+  }
+  for (int r = 5; r <= 10; ++r) {
+    for (int c = 5; c <= 9; ++c) s.at(r, c) = Cell{219, 6, 7, false};
+    for (int c = 15; c <= 19; ++c) s.at(r, c) = Cell{219, 3, 7, false};
+    for (int c = 25; c <= 29; ++c) s.at(r, c) = Cell{219, 6, 7, false};
+  }
+  const std::string caption = "Draw Type Clock";
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    const bool hotkey = i == 0 || i == 5 || i == 10;
+    s.at(11, 5 + static_cast<int>(i)) = Cell{static_cast<std::uint8_t>(caption[i]), static_cast<std::uint8_t>(hotkey ? 14 : 0), 7, false};
+  }
+  struct Case {
+    const char* term;
+    int most;  // attribute changes at most
+  };
+  for (const Case& c : {Case{"xterm-256color", 7}, Case{"tmux-256color", 7}, Case{"screen", 7}}) {
+    SCOPED_TRACE(c.term);
+    TerminalCapabilities caps;
+    ASSERT_TRUE(check::CapabilitiesOf(c.term, &caps));
+    Terminal t(caps, ColourDepth::k256, true, 30, 80);
+    t.show(Prompt());
+    const std::string bytes = t.show(s);
+    EXPECT_LE(SgrCount(bytes), c.most) << ::testing::PrintToString(bytes);
+    EXPECT_EQ(t.mismatch(s), "");
+  }
+}
+
+// A run of medium shades in the alternate set, where that set's
+// checkerboard is the very character (tmux turns it into U+2592 for its
+// client): shift in, one byte a shade, shift out. Elsewhere the shades stay
+// UTF-8 (repeated where the entry can), and one shade alone stays UTF-8
+// everywhere.
+TEST(FrameWriter, ShadeRunsGoInTheAlternateSetWhereItIsTheSameCharacter) {
+  struct Case {
+    const char* term;
+    int shades;
+    const char* wanted;  // found in the bytes
+    bool alternate;      // the alternate set is used
+  };
+  const Case cases[] = {
+      {"tmux-256color", 20, "\x0e" "aaaaaaaaaaaaaaaaaaaa" "\x0f", true},
+      {"tmux-256color", 1, "\u2592", false},
+      {"xterm-256color", 20, "\u2592\x1b[19b", false},
+      {"screen", 20, "\u2592\u2592\u2592", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + ", " + std::to_string(c.shades));
+    TerminalCapabilities caps;
+    ASSERT_TRUE(check::CapabilitiesOf(c.term, &caps));
+    Terminal t(caps, ColourDepth::k256, true, 30, 80);
+    t.show(Prompt());
+    ScreenState s = Prompt();
+    for (int col = 10; col < 10 + c.shades; ++col) s.at(6, col) = Cell{177, 7, 1, false};
+    const std::string bytes = t.show(s);
+    EXPECT_NE(bytes.find(c.wanted), std::string::npos) << ::testing::PrintToString(bytes);
+    EXPECT_EQ(bytes.find(caps.enterAcs) != std::string::npos, c.alternate) << ::testing::PrintToString(bytes);
     EXPECT_EQ(t.mismatch(s), "");
   }
 }
