@@ -29,11 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   caps.blockGlyphJoins = pick(2) == 0;  // as on a terminal that draws U+2588 edge to edge
   // Mostly a few rows of the picture's left columns; now and then all its
   // rows (in 32 or 33 the picture stands one row down: a scroll region of
-  // its rows), once in a while the whole picture, centred with odd margins.
+  // its rows) or all its columns (the last one, a margin on either side),
+  // once in a while the whole picture, centred with odd margins.
   const int shape = pick(64);
-  const bool tall = shape < 4, whole = shape == 0;
+  const bool whole = shape == 0, tall = whole || shape < 4, wide = whole || shape >= 60;
   const int rows = tall ? kMode12Rows + pick(4) : 3 + pick(6);
-  const int cols = whole ? kColumns + pick(4) : 8 + pick(16);
+  const int cols = wide ? kColumns + pick(4) : 8 + pick(16);
   check::Terminal t(caps, depth, charset == 0, rows, cols, charset == 1);
   ScreenState s = check::RandomFrame(pick);
   const int frames = whole ? 2 : kFrames;  // the whole picture costs the most a frame

@@ -50,8 +50,12 @@ run_target() {
   # The whole program: long journeys from the start (inputs of thousands of
   # keys), not only the short ones libFuzzer tries first.
   if [ "$target" = fuzz_program ]; then max_len=4096 lengths=(-len_control=0); fi
+  # The frame writer: an input that draws the whole picture costs ten small
+  # ones and finds little they do not, so the quick ones are tried more.
+  local schedule=()
+  if [ "$target" = fuzz_frame_writer ]; then schedule=(-entropic_scale_per_exec_time=1); fi
   local options=(-max_total_time="$budget" -print_final_stats=1 -timeout=10 -rss_limit_mb=2048
-                 -max_len="$max_len" "${lengths[@]}" -artifact_prefix="fuzz/crashes/$target/")
+                 -max_len="$max_len" "${lengths[@]}" "${schedule[@]}" -artifact_prefix="fuzz/crashes/$target/")
   if [ -f "fuzz/$target.dict" ]; then options+=(-dict="fuzz/$target.dict"); fi
   local status=0
   "$build/fuzz/$target" "${options[@]}" "$work/$target" >"$work/$target.log" 2>&1 || status=$?

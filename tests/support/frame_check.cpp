@@ -243,9 +243,21 @@ std::string Terminal::show(const ScreenState& picture) {
   return bytes;
 }
 
-// Empty when the emulator's cell shows `want`; else what it shows instead.
-// A joined block's background is not looked at: the block covers it.
-std::string Terminal::cellMismatch(int row, int col, const DrawnCell& want) const {
+// In UTF-8 an alternate-set character is looked up with the set made ready,
+// as in the emulator.
+Terminal::Wanted Terminal::wanted(const DrawnCell& d) const {
+  if (d.blank) return Wanted{d, 0};
+  return Wanted{d, vt_->glyph(d.acs && utf8_ ? caps_.enableAcs + bytesOf(d) : bytesOf(d))};
+}
+
+std::string Terminal::bytesOf(const DrawnCell& d) const {
+  return d.acs ? caps_.enterAcs + d.text + caps_.exitAcs : d.text;
+}
+
+// Empty when the emulator's cell shows `want`, whose glyph is `glyph` (not
+// looked at for a blank); else what it shows instead. A joined block's
+// background is not looked at: the block covers it.
+std::string Terminal::cellMismatch(int row, int col, const DrawnCell& want, std::uint32_t glyph) const {
   VTermScreenCell got{};
   vterm_screen_get_cell(vt_->screen, VTermPos{row - 1, col - 1}, &got);
   if (got.attrs.reverse || got.attrs.underline || got.attrs.italic) return "stray attribute";
@@ -256,13 +268,21 @@ std::string Terminal::cellMismatch(int row, int col, const DrawnCell& want) cons
     if (got.chars[0] != 0 && got.chars[0] != ' ') return "not blank: " + std::to_string(got.chars[0]);
     return {};
   }
-  const std::string bytes = want.acs ? caps_.enterAcs + want.text + caps_.exitAcs : want.text;
-  const std::uint32_t glyph = vt_->glyph(want.acs && utf8_ ? caps_.enableAcs + bytes : bytes);
-  if (got.chars[0] != glyph) return "character " + std::to_string(got.chars[0]) + " for " + Escaped(bytes);
+  if (got.chars[0] != glyph) return "character " + std::to_string(got.chars[0]) + " for " + Escaped(bytesOf(want));
   if (!Matches(got.fg, want.look.fg, false, true)) return "foreground " + Describe(got.fg);
   if ((got.attrs.bold != 0) != want.look.fg.bold) return "bold";
   if ((got.attrs.blink != 0) != want.look.blink) return "blink";
   return {};
+}
+
+// Empty when the emulator's cell shows `want` in either of its forms.
+std::string Terminal::wantedMismatch(int row, int col, const Wanted& want) const {
+  std::string why = cellMismatch(row, col, want.cell, want.glyph);
+  if (why.empty()) return why;
+  // The other form of the cell, where it has one, looks the same.
+  const std::optional<DrawnCell> other = OtherForm(want.cell, depth_, caps_.blockGlyphJoins && utf8_);
+  if (other && cellMismatch(row, col, *other, wanted(*other).glyph).empty()) return {};
+  return why;
 }
 
 std::string Terminal::cursorMismatch(const ScreenState& expected, int pictureRows) const {
@@ -289,32 +309,28 @@ std::string Terminal::mismatch(const ScreenState& picture) const {
   const ScreenState expected = showable(picture);
   const Origin o = PictureOrigin(rows_, cols_);
   const int pictureRows = std::min(expected.rows, rows_ - o.row);
-  // Each distinct cell of the picture drawn once.
-  std::map<std::tuple<std::uint8_t, std::uint8_t, std::uint8_t, bool>, DrawnCell> drawn;
-  const DrawnCell black = BlackCell(depth_);
-  const DrawnCell* last = nullptr;
+  // Each distinct cell of the picture drawn once, with its glyph.
+  std::map<std::tuple<std::uint8_t, std::uint8_t, std::uint8_t, bool>, Wanted> drawn;
+  const Wanted black = wanted(BlackCell(depth_));
+  const Wanted* last = nullptr;
   Cell lastCell;
   for (int r = 1; r <= rows_; ++r) {
     for (int c = 1; c <= cols_; ++c) {
       const int pr = r - o.row, pc = c - o.col;
       const bool inside = pr >= 1 && pr <= pictureRows && pc >= 1 && pc <= kColumns;
-      const DrawnCell* wanted = &black;
+      const Wanted* want = &black;
       if (inside) {
         const Cell& m = expected.at(pr, pc);
         if (last == nullptr || !(m == lastCell)) {
           auto [it, added] = drawn.try_emplace({m.ch, m.fg, m.bg, m.blink});
-          if (added) it->second = DrawCell(m, depth_, utf8_, caps_, latin1_);
+          if (added) it->second = wanted(DrawCell(m, depth_, utf8_, caps_, latin1_));
           last = &it->second;
           lastCell = m;
         }
-        wanted = last;
+        want = last;
       }
-      const DrawnCell& want = *wanted;
-      const std::string why = cellMismatch(r, c, want);
+      const std::string why = wantedMismatch(r, c, *want);
       if (why.empty()) continue;
-      // The other form of the cell, where it has one, looks the same.
-      const std::optional<DrawnCell> other = OtherForm(want, depth_, caps_.blockGlyphJoins && utf8_);
-      if (other && cellMismatch(r, c, *other).empty()) continue;
       return "row " + std::to_string(r) + " col " + std::to_string(c) + " (picture " + std::to_string(pr) + "," +
              std::to_string(pc) + "): " + why;
     }

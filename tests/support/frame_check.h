@@ -4,6 +4,7 @@
 // and by the fuzz target.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -60,7 +61,16 @@ class Terminal {
  private:
   struct Emulator;
   ScreenState showable(const ScreenState& s) const;
-  std::string cellMismatch(int row, int col, const DrawnCell& want) const;
+  // A cell as the writer draws it, with the character the emulator shows
+  // for its bytes (none for a blank).
+  struct Wanted {
+    DrawnCell cell;
+    std::uint32_t glyph = 0;
+  };
+  std::string bytesOf(const DrawnCell& d) const;
+  Wanted wanted(const DrawnCell& d) const;
+  std::string cellMismatch(int row, int col, const DrawnCell& want, std::uint32_t glyph) const;
+  std::string wantedMismatch(int row, int col, const Wanted& want) const;
   std::string cursorMismatch(const ScreenState& expected, int pictureRows) const;
   TerminalCapabilities caps_;
   ColourDepth depth_;
