@@ -44,12 +44,17 @@ ScreenState ModelAfter(const std::vector<std::string>& keys, const WallClock& cl
 Picture ModelPicture(const std::vector<std::string>& keys) {
   Picture p;
   p.screen = ModelAfter(keys, WallClock{2024, 5, 9, 13, 45, 7, 0});
-  const ScreenState other = ModelAfter(keys, WallClock{2031, 11, 22, 2, 18, 51, 50});
   p.timeCells.assign(kColumns * kMode12Rows, false);
-  for (int row = 1; row <= p.screen.rows; ++row) {
-    for (int col = 1; col <= kColumns; ++col) {
-      p.timeCells[static_cast<std::size_t>((row - 1) * kColumns + col - 1)] =
-          !(p.screen.at(row, col) == other.at(row, col));
+  // Other times, one of them with an hour of two digits (the time then
+  // stands a column further left).
+  for (const WallClock& at : {WallClock{2031, 11, 22, 2, 18, 51, 50}, WallClock{2029, 2, 3, 22, 37, 29, 0}}) {
+    const ScreenState other = ModelAfter(keys, at);
+    for (int row = 1; row <= p.screen.rows; ++row) {
+      for (int col = 1; col <= kColumns; ++col) {
+        if (!(p.screen.at(row, col) == other.at(row, col))) {
+          p.timeCells[static_cast<std::size_t>((row - 1) * kColumns + col - 1)] = true;
+        }
+      }
     }
   }
   return p;
