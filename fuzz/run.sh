@@ -51,9 +51,12 @@ run_target() {
   # keys), not only the short ones libFuzzer tries first.
   if [ "$target" = fuzz_program ]; then max_len=4096 lengths=(-len_control=0); fi
   # The frame writer: an input that draws the whole picture costs ten small
-  # ones and finds little they do not, so the quick ones are tried more.
+  # ones and finds little they do not, so the quick ones are tried more. Its
+  # memory is only standard containers, so the leak check libFuzzer runs
+  # again on every new input is left to the sanitizer suite (which checks
+  # for leaks at every test's end); AddressSanitizer still checks every access.
   local schedule=()
-  if [ "$target" = fuzz_frame_writer ]; then schedule=(-entropic_scale_per_exec_time=1); fi
+  if [ "$target" = fuzz_frame_writer ]; then schedule=(-entropic_scale_per_exec_time=1 -detect_leaks=0); fi
   local options=(-max_total_time="$budget" -print_final_stats=1 -timeout=10 -rss_limit_mb=2048
                  -max_len="$max_len" "${lengths[@]}" "${schedule[@]}" -artifact_prefix="fuzz/crashes/$target/")
   if [ -f "fuzz/$target.dict" ]; then options+=(-dict="fuzz/$target.dict"); fi
