@@ -346,7 +346,7 @@ class Writer {
   bool repeatRun(RowJob& job, int c, int k, const DrawnCell& cell) const;
   void moveTo(RowJob& job, int c) const;
   DrawnCell put(std::string& out, Pen& pen, int cols, const DrawnCell& cell) const;
-  std::string sgrFor(Pen& pen, const DrawnCell& cell) const;
+  void sgrFor(std::string& out, Pen& pen, const DrawnCell& cell) const;
   std::string clearTo(ShownFrame& shown, const DrawnCell* background) const;
   std::optional<Scroll> findScroll(const ShownFrame& shown) const;
   std::string scroll(ShownFrame& shown, const Scroll& s) const;
@@ -392,7 +392,8 @@ void Writer::wanted(const ShownFrame& shown, const ScreenState& next) {
   }
 }
 
-std::string Writer::sgrFor(Pen& pen, const DrawnCell& cell) const {
+// Appends what sets the attributes the cell is written with.
+void Writer::sgrFor(std::string& out, Pen& pen, const DrawnCell& cell) const {
   Look look = cell.look;
   if (cell.blank && pen.held) {
     // A blank shows no foreground: keep what the terminal has.
@@ -401,11 +402,11 @@ std::string Writer::sgrFor(Pen& pen, const DrawnCell& cell) const {
   }
   // Nor is a joined block's background seen.
   if (cell.joinedBlock && pen.held) look.bg = pen.held->bg;
-  return SgrChange(pen.held, look, !cell.blank);
+  AppendSgrChange(out, pen.held, look, !cell.blank);
 }
 
 DrawnCell Writer::put(std::string& out, Pen& pen, int cols, const DrawnCell& cell) const {
-  out += sgrFor(pen, cell);
+  sgrFor(out, pen, cell);
   DrawnCell shows = cell;
   if (cell.joinedBlock) shows.look.bg = pen.held->bg;
   if (cell.acs) {
@@ -476,7 +477,7 @@ bool Writer::eraseRun(RowJob& job, int c, int k, int afterCol) const {
   const std::size_t onFromHere = afterCol != 0 ? MotionSize(job.pen, job.row, afterCol, caps_) : 0;
   const std::size_t onFromBeyond = afterCol != 0 ? MotionSize(beyond, job.row, afterCol, caps_) : 0;
   if (erase.size() + onFromHere >= Count(k) + onFromBeyond) return false;
-  job.out += sgrFor(job.pen, job.form[c - 1]);
+  sgrFor(job.out, job.pen, job.form[c - 1]);
   job.out += erase;
   const DrawnCell erased = ErasedCell(job.pen.held ? &*job.pen.held : nullptr, true);
   job.shows(c, k, erased);
@@ -543,7 +544,7 @@ void Writer::row(RowJob& job) const {
   }
   if (tail <= w) {
     moveTo(job, tail);
-    job.out += sgrFor(job.pen, job.form[w - 1]);
+    sgrFor(job.out, job.pen, job.form[w - 1]);
     job.out += "\x1b[K";
     const DrawnCell erased = ErasedCell(job.pen.held ? &*job.pen.held : nullptr, true);
     job.shows(tail, w - tail + 1, erased);
@@ -760,7 +761,7 @@ bool Writer::shadesInAcs(const DrawnCell& shade, int count) const {
 
 // The k shades from column c in the alternate set, the pen standing at c.
 void Writer::shadeRun(std::string& out, Pen& pen, int w, int c, int k, const DrawnCell& shade) const {
-  out += sgrFor(pen, shade);
+  sgrFor(out, pen, shade);
   out += caps_.enterAcs;
   out.append(Count(k), caps_.acsShade);
   out += caps_.exitAcs;
@@ -776,7 +777,7 @@ void Writer::paint(ShownFrame* shown, int w, Pen& pen, Stretch& s, std::vector<S
   pen.col = s.first;
   pen.pendingWrap = false;
   const DrawnCell& first = want_[CellIndex(s.row, s.first, w)];
-  out += SgrChange(pen.held, s.needs.from(pen.held, first), s.needs.foregroundShows);
+  AppendSgrChange(out, pen.held, s.needs.from(pen.held, first), s.needs.foregroundShows);
   stretchBody(s, pen, w, shown != nullptr ? &shown->cells[CellIndex(s.row, 1, w)] : nullptr, out);
   s.done = true;
   if (!s.toEnd) return;
@@ -940,7 +941,7 @@ std::string Writer::clearTo(ShownFrame& shown, const DrawnCell* background) cons
   DrawnCell erased;
   if (background != nullptr && caps_.erasesInCurrentBackground) {
     Pen pen{0, 0, false, shown.held};
-    out += sgrFor(pen, *background);
+    sgrFor(out, pen, *background);
     shown.held = pen.held;
     erased = ErasedCell(&*shown.held, true);
   } else {
@@ -1014,7 +1015,7 @@ std::string Writer::scroll(ShownFrame& shown, const Scroll& s) const {
     const DrawnCell& bottom = want_[CellIndex(s.bottom, shown.cols, shown.cols)];
     if (bottom.blank && !bottom.defaultBackground) {
       Pen pen{0, 0, false, shown.held};
-      out += sgrFor(pen, bottom);
+      sgrFor(out, pen, bottom);
       shown.held = pen.held;
     }
   }

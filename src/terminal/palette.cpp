@@ -109,21 +109,20 @@ namespace {
 
 bool SameColour(const TermColour& a, const TermColour& b) { return a.rgb == b.rgb && a.index == b.index && a.value == b.value; }
 
-// From a reset: every attribute the wanted look needs.
-std::string FromReset(const Look& wanted, Look& now) {
-  std::string s = "0";
+// From a reset: every attribute the wanted look needs, appended.
+void FromReset(std::string& s, const Look& wanted, Look& now) {
+  s += '0';
   if (wanted.fg.bold) s += ";1";
   if (wanted.blink) s += ";5";
   AppendColour(s, wanted.fg, true);
   AppendColour(s, wanted.bg, false);
   now = wanted;
-  return s;
 }
 
 // From what is held: bold and blink turned off alone (22, 25) where they
-// must go, then only what differs.
-std::string FromHeld(const Look& wanted, bool foregroundShows, Look& now) {
-  std::string s;
+// must go, then only what differs; appended, each with a separator before
+// it.
+void FromHeld(std::string& s, const Look& wanted, bool foregroundShows, Look& now) {
   if (now.fg.bold && !wanted.fg.bold) {
     s += ";22";
     now.fg.bold = false;
@@ -141,31 +140,44 @@ std::string FromHeld(const Look& wanted, bool foregroundShows, Look& now) {
     AppendColour(s, wanted.bg, false);
     now.bg = wanted.bg;
   }
-  if (!s.empty()) s.erase(0, 1);  // no leading separator
-  return s;
 }
 
 }  // namespace
 
-std::string SgrChange(std::optional<Look>& held, const Look& wanted, bool foregroundShows) {
-  std::string parameters;
+void AppendSgrChange(std::string& out, std::optional<Look>& held, const Look& wanted, bool foregroundShows) {
+  const std::size_t start = out.size();
+  out += "\x1b[";
+  const std::size_t parameters = out.size();
   Look now;
   if (!held) {
-    parameters = FromReset(wanted, now);
+    FromReset(out, wanted, now);
   } else {
     now = *held;
-    parameters = FromHeld(wanted, foregroundShows, now);
+    FromHeld(out, wanted, foregroundShows, now);
+    if (out.size() > parameters) out.erase(parameters, 1);  // no leading separator
     const bool turnsOff = (held->fg.bold && !wanted.fg.bold) || (held->blink && !wanted.blink);
-    Look reset;
-    std::string fromReset = turnsOff ? FromReset(wanted, reset) : std::string();
-    if (turnsOff && fromReset.size() < parameters.size()) {
-      parameters = std::move(fromReset);
-      now = reset;
+    if (turnsOff) {
+      std::string fromReset;
+      Look reset;
+      FromReset(fromReset, wanted, reset);
+      if (fromReset.size() < out.size() - parameters) {
+        out.replace(parameters, std::string::npos, fromReset);
+        now = reset;
+      }
     }
   }
   held = now;
-  if (parameters.empty()) return {};
-  return "\x1b[" + parameters + "m";
+  if (out.size() == parameters) {
+    out.resize(start);
+    return;
+  }
+  out += 'm';
+}
+
+std::string SgrChange(std::optional<Look>& held, const Look& wanted, bool foregroundShows) {
+  std::string s;
+  AppendSgrChange(s, held, wanted, foregroundShows);
+  return s;
 }
 
 }  // namespace nuvo

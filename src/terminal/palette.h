@@ -65,5 +65,7 @@ struct Look {
 // shows no foreground, so with `foregroundShows` false the foreground is
 // left as it is. `held` becomes what the terminal then has.
 std::string SgrChange(std::optional<Look>& held, const Look& wanted, bool foregroundShows);
+// The same, appended to `out`.
+void AppendSgrChange(std::string& out, std::optional<Look>& held, const Look& wanted, bool foregroundShows);
 
 }  // namespace nuvo
