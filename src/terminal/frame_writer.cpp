@@ -119,6 +119,23 @@ std::string AbsoluteMove(int row, int col) {
   return s;
 }
 
+// The pen after k cells written from column c of a row w wide.
+void Advance(Pen& pen, int c, int k, int w) {
+  pen.col = std::min(c + k, w);
+  pen.pendingWrap = c + k > w;
+}
+
+// The cell just written at c repeated to make k of them, where the repeat
+// is shorter than the characters.
+bool Repeat(std::string& out, Pen& pen, int w, int c, int k, const DrawnCell& cell) {
+  if (k <= 2 || cell.acs) return false;
+  const std::string rep = CsiOf(k - 1, 'b');
+  if (rep.size() >= cell.text.size() * Count(k - 1)) return false;
+  out += rep;
+  Advance(pen, c, k, w);
+  return true;
+}
+
 // The cheapest way to take the cursor from `pen` to row, col.
 struct Move {
   std::size_t size = 0;
@@ -486,14 +503,8 @@ bool Writer::eraseRun(RowJob& job, int c, int k, int afterCol) const {
 
 // The cell just written at c repeated to fill a run of k, where shorter.
 bool Writer::repeatRun(RowJob& job, int c, int k, const DrawnCell& cell) const {
-  const int w = job.width;
-  if (!job.tools.repeat || k <= 2 || cell.acs) return false;
-  const std::string rep = CsiOf(k - 1, 'b');
-  if (rep.size() >= cell.text.size() * Count(k - 1)) return false;
-  job.out += rep;
+  if (!job.tools.repeat || !Repeat(job.out, job.pen, job.width, c, k, cell)) return false;
   job.shows(c + 1, k - 1, cell);
-  job.pen.col = std::min(c + k, w);
-  job.pen.pendingWrap = c + k > w;
   return true;
 }
 
@@ -738,13 +749,8 @@ int Writer::equalCells(const DrawnCell& cell, int c, int same, Pen& pen, int w, 
   if (cells != nullptr) cells[c - 1] = shows;
   // As in a row: a repeat is never left one short of the last column.
   if (c + same == w) --same;
-  if (!caps_.repeatChar || same <= 2 || shows.acs) return 1;
-  const std::string rep = CsiOf(same - 1, 'b');
-  if (rep.size() >= shows.text.size() * Count(same - 1)) return 1;
-  out += rep;
+  if (!caps_.repeatChar || !Repeat(out, pen, w, c, same, shows)) return 1;
   if (cells != nullptr) std::fill(cells + c, cells + c + same - 1, shows);
-  pen.col = std::min(c + same, w);
-  pen.pendingWrap = c + same > w;
   return same;
 }
 
@@ -765,8 +771,7 @@ void Writer::shadeRun(std::string& out, Pen& pen, int w, int c, int k, const Dra
   out += caps_.enterAcs;
   out.append(Count(k), caps_.acsShade);
   out += caps_.exitAcs;
-  pen.col = std::min(c + k, w);
-  pen.pendingWrap = c + k > w;
+  Advance(pen, c, k, w);
 }
 
 // Moves to the stretch, sets its look and writes it; a stretch to the row's
@@ -866,13 +871,12 @@ std::string Writer::byLooks(ShownFrame& shown, std::vector<Stretch> stretches, s
   ShownFrame* cells = commit ? &shown : nullptr;
   if (order.empty()) {
     LookCosts costs(stretches);
-    for (std::size_t next = 0;; ++next) {
+    for (std::size_t next = 0;;) {
       while (next < stretches.size() && stretches[next].done) ++next;
       if (next == stretches.size()) break;
       const std::size_t i = nextStretch(pen, stretches, next, costs, w);
       order.push_back(i);
       paint(cells, w, pen, stretches[i], stretches, out);
-      if (i != next) --next;  // the next in reading order is still to come
     }
   } else {
     for (const std::size_t i : order) {
