@@ -5,8 +5,10 @@
 
 #include <chrono>
 #include <optional>
+#include <vector>
 
 #include "console/key.h"
+#include "console/pointer.h"
 #include "console/screen_state.h"
 
 namespace nuvo {
@@ -32,6 +34,11 @@ class Backend {
   // Shows the picture. Called when the program is about to wait; the back
   // end sends only what changed since the last picture.
   virtual void present(const ScreenState& state) = 0;
+
+  // The items a tap or a click can choose on the picture about to be
+  // presented, in reading order. Called before present whenever they change;
+  // a back end that offers no pointer ignores them.
+  virtual void offerItems(const std::vector<PointerItem>& items) { static_cast<void>(items); }
 
   // Waits for the next input event: at most `timeout` (zero: only what is
   // already there), or without limit when `timeout` is empty.

@@ -157,19 +157,23 @@ constexpr std::uint8_t kCtrlUnderscore = 31;
 }  // namespace code
 
 // What a back end delivers: a key, a modifier pressed alone (ends a Pause,
-// leaves nothing in the buffer), Ctrl+Break (never buffered), or the user's
+// leaves nothing in the buffer), Ctrl+Break (never buffered), the user's
 // wish to leave at once, with no report (Ctrl+C where the picture cannot be
-// seen).
-enum class InputKind { kKey, kModifier, kBreak, kQuit };
+// seen), or a press of the pointer (a tap or a click) on a cell of the
+// picture, which the console turns into the keys that choose what is there.
+enum class InputKind { kKey, kModifier, kBreak, kQuit, kPointer };
 
 struct InputEvent {
   InputKind kind = InputKind::kKey;
   Key key{};
+  int row = 0;  // kPointer: the cell of the picture pressed, both from 1
+  int col = 0;
 
   static constexpr InputEvent Pressed(Key k) { return InputEvent{InputKind::kKey, k}; }
   static constexpr InputEvent Modifier() { return InputEvent{InputKind::kModifier, {}}; }
   static constexpr InputEvent Break() { return InputEvent{InputKind::kBreak, {}}; }
   static constexpr InputEvent Quit() { return InputEvent{InputKind::kQuit, {}}; }
+  static constexpr InputEvent Pointer(int row, int col) { return InputEvent{InputKind::kPointer, {}, row, col}; }
 };
 
 }  // namespace nuvo

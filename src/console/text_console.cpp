@@ -181,6 +181,8 @@ bool TextConsole::accept(const InputEvent& event) {
       return true;
     case InputKind::kQuit:
       throw ProgramExit{0};
+    case InputKind::kPointer:
+      return false;
   }
   return false;
 }

@@ -25,6 +25,7 @@ std::string Describe(const TranslatedKey& t) {
       case InputKind::kModifier: out += "mod"; break;
       case InputKind::kBreak: out += "break"; break;
       case InputKind::kQuit: out += "quit"; break;
+      case InputKind::kPointer: out += "pointer" + std::to_string(e.row) + "," + std::to_string(e.col); break;
       case InputKind::kKey:
         if (e.key.extended()) {
           out += "x" + std::to_string(e.key.scan);
