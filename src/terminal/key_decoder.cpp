@@ -388,6 +388,53 @@ int UsShifted(int code) {
 
 }  // namespace
 
+const std::vector<KeyCapability>& KeyCapabilities() {
+  static const std::vector<KeyCapability> kCapabilities = [] {
+    struct Base {
+      const char* plain;    // the standard name of the key alone
+      const char* shifted;  // the name with Shift, and the stem of the extended names
+      Named key;
+    };
+    static constexpr std::array<Base, 10> kBases{{
+        {"kcuu1", "kUP", Named::kUp},     {"kcud1", "kDN", Named::kDown},     {"kcub1", "kLFT", Named::kLeft},
+        {"kcuf1", "kRIT", Named::kRight}, {"khome", "kHOM", Named::kHome},    {"kend", "kEND", Named::kEnd},
+        {"kich1", "kIC", Named::kInsert}, {"kdch1", "kDC", Named::kDelete},   {"kpp", "kPRV", Named::kPageUp},
+        {"knp", "kNXT", Named::kPageDown},
+    }};
+    constexpr int kShiftParameter = 2;
+    constexpr int kLastParameter = 8;  // Shift, Alt and Ctrl together
+    constexpr int kFunctionKeys = 12;
+    std::vector<KeyCapability> caps;
+    for (const Base& b : kBases) {
+      caps.push_back({b.plain, Scan(b.key, {})});
+      caps.push_back({b.shifted, Scan(b.key, FromParameter(kShiftParameter))});
+      for (int p = kShiftParameter + 1; p <= kLastParameter; ++p) {
+        caps.push_back({std::string(b.shifted) + std::to_string(p), Scan(b.key, FromParameter(p))});
+      }
+    }
+    for (int n = 1; n <= kFunctionKeys; ++n) caps.push_back({"kf" + std::to_string(n), Scan(Named::kF1, {}, n)});
+    caps.push_back({"kcbt", Key::Extended(scan::kShiftTab)});
+    return caps;
+  }();
+  return kCapabilities;
+}
+
+void KeyDecoder::setKeyStrings(const std::vector<KeyString>& keys) {
+  entryKeys_.clear();
+  for (const KeyString& k : keys) entryKeys_.emplace(k.bytes, k.key);  // the first of two alike counts
+}
+
+std::optional<Key> KeyDecoder::entryKey(std::string_view introducer, std::string_view parameters,
+                                        unsigned char finalByte) const {
+  if (protocol_ || entryKeys_.empty()) return std::nullopt;
+  std::string whole(introducer);
+  whole += parameters;
+  whole.push_back(static_cast<char>(finalByte));
+  const auto it = entryKeys_.find(whole);
+  if (it == entryKeys_.end()) return std::nullopt;
+  return it->second;
+}
+
 void KeyDecoder::feed(std::string_view bytes, Micros now) {
   advance(now);
   for (const char c : bytes) byte(static_cast<unsigned char>(c), now);
@@ -565,6 +612,8 @@ void KeyDecoder::escByte(unsigned char b, Micros now) {
   } else if (protocol_) {
     emitKey(Key::Char(code::kEsc));  // the terminal reports Alt itself: ESC is Esc
     byte(b, now);
+  } else if (const auto key = entryKey("\x1b", {}, b)) {
+    emitKey(*key);  // a key the entry sends as ESC and one byte (the Linux console's Shift+Tab)
   } else {
     altByte(b, now);
   }
@@ -602,9 +651,13 @@ void KeyDecoder::escThen(unsigned char b, Key altKey, Micros now) {
 
 void KeyDecoder::csiByte(unsigned char b, Micros now) {
   if (!seq_.empty() && (seq_[0] == '?' || seq_[0] == '>')) escTime_ = now;  // a report: timed from its last byte
-  if (seq_ == "[" && b >= 'A' && b <= 'E') {  // Linux console F1-F5: ESC [ [ A
+  if (seq_ == "[" && b >= 0x40 && b <= 0x7E) {  // Linux console F1-F5: ESC [ [ A
     state_ = State::kGround;
-    emitKey(Scan(Named::kF1, {}, b - 'A' + 1));
+    if (const auto key = entryKey("\x1b[", seq_, b)) {
+      emitKey(*key);
+    } else if (b >= 'A' && b <= 'E') {
+      emitKey(Scan(Named::kF1, {}, b - 'A' + 1));
+    }
   } else if (seq_.empty() && b == '[') {
     seq_.push_back('[');
   } else if ((b >= 0x40 && b <= 0x7E) || (b == '$' && !seq_.empty() && AllOf(seq_, "0123456789"))) {
@@ -715,6 +768,10 @@ void KeyDecoder::finishCsi(unsigned char f) {
   if (auto reply = ReplyOfCsi(seq_, f)) {
     if (reply->kind == TerminalReply::Kind::kDeviceAttributes) awaitUntil_ = Micros{0};  // they end every batch of queries
     emit(DecodedInput::Reply(std::move(*reply)));
+    return;
+  }
+  if (const auto key = entryKey("\x1b[", seq_, f)) {
+    emitKey(*key);
     return;
   }
   if (!seq_.empty() && (seq_[0] == '<' || seq_[0] == '=' || seq_[0] == '>' || seq_[0] == '?')) return;
@@ -850,6 +907,10 @@ void KeyDecoder::protocolAltPress(int code) {
 
 void KeyDecoder::finishSs3(unsigned char f) {
   if (seqOverflow_) return;
+  if (const auto key = entryKey("\x1bO", seq_, f)) {
+    emitKey(*key);
+    return;
+  }
   const std::vector<int> p = Parameters(seq_);
   const Modifiers m = FromParameter(seq_.empty() ? 1 : p.back());
   if (auto key = LetterKey(f, m)) {

@@ -6,12 +6,16 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "console/key.h"
+#include "terminal/key_strings.h"
 
 namespace nuvo {
 
@@ -111,6 +115,10 @@ class KeyDecoder {
   // key are those of its shifted form (flag 4) or of a US keyboard.
   void setKeyboardProtocol(bool on);
   bool keyboardProtocol() const { return protocol_; }
+  // The key strings of the terminal's entry: an escape sequence that is one
+  // of them is its key, before the decoder's own table (the entry knows its
+  // terminal best). Not while the keyboard protocol reports the keys.
+  void setKeyStrings(const std::vector<KeyString>& keys);
 
  private:
   // kDcsIntro: after ESC P, until its first bytes show whether it is a
@@ -154,6 +162,8 @@ class KeyDecoder {
   Micros pendingDelay() const;
   // The pending sequence is a reply begun: it waits kLateReplyDelay.
   bool replyBegun() const;
+  // The entry's key for a whole escape sequence, if it has one.
+  std::optional<Key> entryKey(std::string_view introducer, std::string_view parameters, unsigned char finalByte) const;
 
   bool utf8_;
   bool protocol_ = false;
@@ -181,6 +191,7 @@ class KeyDecoder {
   std::u32string keyText_;
   int shiftedKey_ = 0;
   std::deque<DecodedInput> out_;
+  std::map<std::string, Key, std::less<>> entryKeys_;
 };
 
 }  // namespace nuvo

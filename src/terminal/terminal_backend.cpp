@@ -79,7 +79,12 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
   // Sent with the first frame: the queries so that they never hold up the
   // picture, the device attributes request last. The Linux console knows
   // none of them but the last: it is not asked.
-  b->firstOutput_ = b->caps_.enableAcs;
+  // Keypad transmit mode from the first frame on, and the entry's key
+  // strings: what the terminal then sends.
+  b->entryModes_ = EntryModes{b->caps_.keypadTransmit, b->caps_.keypadLocal};
+  b->modes_ = PlanModes(TerminalAnswers{}, b->entryModes_);
+  b->decoder_.setKeyStrings(b->caps_.keys);
+  b->firstOutput_ = b->caps_.enableAcs + b->modes_.enter;
   const bool linuxConsole = std::string_view(term).substr(0, std::string_view(term).find('-')) == "linux";
   if (!linuxConsole) {
     b->firstOutput_ += ModeQueries();
@@ -211,13 +216,14 @@ void TerminalBackend::takeReply(const TerminalReply& reply) {
 
 void TerminalBackend::takeAnswers() {
   answersIn_ = true;
-  modes_ = PlanModes(answers_);
+  const ModePlan was = modes_;
+  modes_ = PlanModes(answers_, entryModes_);
   // The cells shown in the blank form stay right: the glyph form is only
   // another way to draw them from now on.
   if (modes_.blockGlyphJoins) caps_.blockGlyphJoins = true;
   decoder_.setKeyboardProtocol(modes_.keyboardProtocol);
   updateRestore();
-  if (!modes_.enter.empty()) writeOut(modes_.enter);
+  if (const std::string added = ModesAdded(was, modes_); !added.empty()) writeOut(added);
   if (answeredDepth_ != depth_) {  // one redraw at most
     depth_ = answeredDepth_;
     invalidate();

@@ -89,6 +89,7 @@ class TerminalBackend final : public Backend {
   // program's run and how they are given back.
   TerminalAnswers answers_;
   bool answersIn_ = false;
+  EntryModes entryModes_;
   ModePlan modes_;
   // A cursor shape was sent: the terminal's own goes back at the end (the
   // entry's shapes are DECSCUSR).

@@ -66,7 +66,10 @@ std::string ModeQueries() {
          "\x1b[>c";         // secondary device attributes
 }
 
-ModePlan PlanModes(const TerminalAnswers& a) {
+namespace {
+
+// The modes the answers ask for.
+ModePlan PlanAnswered(const TerminalAnswers& a) {
   ModePlan plan;
   plan.synchronizedOutput = a.synchronizedOutput >= 1 && a.synchronizedOutput <= 3;
   plan.blockGlyphJoins = a.drawsBlocks;
@@ -95,6 +98,20 @@ ModePlan PlanModes(const TerminalAnswers& a) {
     plan.leave += "\x1b[?" + saved + "r";
   }
   return plan;
+}
+
+}  // namespace
+
+ModePlan PlanModes(const TerminalAnswers& answers, const EntryModes& entry) {
+  ModePlan plan = PlanAnswered(answers);
+  plan.enter = entry.keypadTransmit + plan.enter;
+  plan.leave += entry.keypadLocal;
+  return plan;
+}
+
+std::string ModesAdded(const ModePlan& was, const ModePlan& now) {
+  if (now.enter.compare(0, was.enter.size(), was.enter) == 0) return now.enter.substr(was.enter.size());
+  return now.enter;
 }
 
 }  // namespace nuvo

@@ -15,6 +15,8 @@
 // - Synchronized output (mode 2026): used where reported known.
 // - The cursor shape (DECRQSS): put back as reported where the program sets
 //   one (xterm takes DECSCUSR 0 as a block whatever its cursorUnderLine says).
+// - Keypad transmit mode, where the entry has it: set from the first frame
+//   on, so that the keys come as the entry's key strings say.
 // - Full blocks as the glyph U+2588: where the terminal's name (XTVERSION)
 //   is one of those that draw the block elements themselves, so that the
 //   glyph fills the cell edge to edge: kitty, foot, WezTerm, contour. Never
@@ -41,6 +43,12 @@ struct TerminalAnswers {
   void take(const TerminalReply& reply);
 };
 
+// The modes the entry says to set, known before any answer.
+struct EntryModes {
+  std::string keypadTransmit;  // smkx
+  std::string keypadLocal;     // rmkx
+};
+
 struct ModePlan {
   bool keyboardProtocol = false;
   bool synchronizedOutput = false;
@@ -55,6 +63,11 @@ struct ModePlan {
 // The queries, without the device attributes request that ends them.
 std::string ModeQueries();
 
-ModePlan PlanModes(const TerminalAnswers& answers);
+// The entry's modes come first on the way in and last on the way out, so
+// that a plan made once the answers are in only adds to one made before.
+ModePlan PlanModes(const TerminalAnswers& answers, const EntryModes& entry = {});
+
+// What `now` sends on the way in that `was` did not.
+std::string ModesAdded(const ModePlan& was, const ModePlan& now);
 
 }  // namespace nuvo

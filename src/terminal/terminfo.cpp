@@ -99,6 +99,13 @@ bool ReadTerminfo(const std::string& term, int fd, TerminalCapabilities* caps, s
                      c.showCursor.compare(c.showCursor.size() - 6, 6, "\x1b[?25h") == 0;
   c.blockGlyphJoins = BlockGlyphJoins(term);
   c.acsShadeIsText = c.acsShade != 0 && term.substr(0, term.find('-')) == "tmux";
+  c.keypadTransmit = Str("smkx");
+  c.keypadLocal = Str("rmkx");
+  for (const KeyCapability& k : KeyCapabilities()) {
+    const std::string bytes = Str(k.name.c_str());
+    if (bytes.size() > 1 && bytes[0] == '\x1b') c.keys.push_back({bytes, k.key});
+  }
+  c.reportsMouse = !Str("kmous").empty();
   c.defaultLines = tigetnum("lines");
   c.defaultColumns = tigetnum("cols");
   del_curterm(set_curterm(nullptr));

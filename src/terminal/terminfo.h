@@ -3,6 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "terminal/key_strings.h"
 
 namespace nuvo {
 
@@ -56,6 +59,14 @@ struct TerminalCapabilities {
   // multiplexer that turns it into that character): a run of medium shades
   // may be sent in the alternate set.
   bool acsShadeIsText = false;
+  // Keypad transmit mode (smkx, rmkx): the terminal sends the key strings
+  // its entry names only while it is on.
+  std::string keypadTransmit;
+  std::string keypadLocal;
+  // The entry's key strings (those that begin with ESC: a lone control
+  // code is the key it always is) with their PC keys.
+  std::vector<KeyString> keys;
+  bool reportsMouse = false;  // kmous: the terminal reports the mouse
 };
 
 // Reads the entry for `term`. False with *error when there is none or it

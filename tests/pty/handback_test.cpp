@@ -72,8 +72,14 @@ bool ToFatalReport(PtyProcess& p, const Terminal& t) {
   });
 }
 
+// The modes the entry (xterm-256color) asks for: keypad transmit.
+constexpr int kEntryModes[] = {1};
+
 // The program's modes are in effect.
 bool Running(const PtyProcess& p, const Terminal& t) {
+  for (const int mode : kEntryModes) {
+    if (!PrivateModeSet(p.output(), mode)) return false;
+  }
   if (Kitty(t)) return p.keyboardFlags() == 27;
   return p.xtermMode(1036) && p.xtermMode(1039);
 }
@@ -96,6 +102,7 @@ void ExpectAsFound(const PtyProcess& p, const Terminal& t, bool shapeSet, const 
     EXPECT_EQ(LastCursorShape(p.output()), -1) << Describe(p);
   }
   EXPECT_EQ(p.unknownModeSets(), 0) << "no mode the terminal does not know; " << Describe(p);
+  for (const int mode : kEntryModes) EXPECT_FALSE(PrivateModeSet(p.output(), mode)) << "mode " << mode << " left set";
 }
 
 bool ShellHasTheTerminal(const PtyProcess& p) { return p.foregroundGroup() == p.pid(); }

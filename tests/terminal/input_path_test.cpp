@@ -44,6 +44,9 @@ TEST(InputPath, RestoreUndoesThePlanAndShowsTheCursorLast) {
   for (const Row& row : rows) {
     EXPECT_EQ(RestoreSequence(PlanModes(row.answers), row.caps, row.shapeChanged), row.restore) << row.name;
   }
+  // The entry's keypad transmit mode is reset after the answers' modes.
+  const ModePlan st = PlanModes(xterm, EntryModes{"\x1b[?1h\x1b=", "\x1b[?1l\x1b>"});
+  EXPECT_EQ(RestoreSequence(st, caps, false), "\x1b[0m\x1b[?1036;1039r\x1b[?1l\x1b>\x1b(B\x1b[H\x1b[2J\x1b[?12l\x1b[?25h");
 }
 
 // At the notice Ctrl+C quits at once; the replies before it are taken, the

@@ -146,6 +146,43 @@ TEST(TerminalModes, OnlyTheNamesOfTerminalsThatDrawBlocksTurnTheGlyphFormOn) {
   }
 }
 
+// The entry's modes (keypad transmit) are set before any answer comes: they
+// come first on the way in and last on the way out, and the plan made once
+// the answers are in sends only what it adds.
+TEST(TerminalModes, TheEntrysModesComeFirstAndLaterPlansOnlyAdd) {
+  const EntryModes st{"\x1b[?1h\x1b=", "\x1b[?1l\x1b>"};
+  const EntryModes rxvt{"\x1b=", "\x1b>"};
+  struct Row {
+    const char* name;
+    EntryModes entry;
+    std::vector<TerminalReply> replies;
+    const char* enter;
+    const char* leave;
+    const char* added;  // sent when the answers are in
+  };
+  const Row rows[] = {
+      {"st: keypad transmit alone", st, {}, "\x1b[?1h\x1b=", "\x1b[?1l\x1b>", ""},
+      {"xterm: keypad transmit, then the Alt modes", st, {Mode(1036, 2), Mode(1039, 2), Name("XTerm(379)")},
+       "\x1b[?1h\x1b=\x1b[?1036h\x1b[?1039h", "\x1b[?1036l\x1b[?1039l\x1b[?1l\x1b>", "\x1b[?1036h\x1b[?1039h"},
+      {"kitty: keypad transmit, then the keyboard protocol", st, {Flags(0)}, "\x1b[?1h\x1b=\x1b[>27u",
+       "\x1b[<u\x1b[?1l\x1b>", "\x1b[>27u"},
+      {"rxvt: its own keypad strings", rxvt, {}, "\x1b=", "\x1b>", ""},
+      {"an entry without keypad transmit", {}, {Name("XTerm(354)")}, "\x1b[?1036;1039s\x1b[?1036h\x1b[?1039h",
+       "\x1b[?1036;1039r", "\x1b[?1036;1039s\x1b[?1036h\x1b[?1039h"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    TerminalAnswers answers;
+    for (const TerminalReply& reply : r.replies) answers.take(reply);
+    const ModePlan before = PlanModes(TerminalAnswers{}, r.entry);
+    const ModePlan plan = PlanModes(answers, r.entry);
+    EXPECT_EQ(plan.enter, r.enter);
+    EXPECT_EQ(plan.leave, r.leave);
+    EXPECT_EQ(before.enter + ModesAdded(before, plan), plan.enter);
+    EXPECT_EQ(ModesAdded(before, plan), r.added);
+  }
+}
+
 TEST(TerminalModes, TheQueriesAskForEveryAnswerThePlanUses) {
   const std::string q = ModeQueries();
   for (const char* query :
