@@ -1,14 +1,17 @@
 // The key decoder fed arbitrary bytes at arbitrary times, with or without
-// the progressive keyboard protocol: broken and overlong escape sequences,
-// invalid UTF-8, Alt codes cut short, presses and releases, terminal replies
-// whole, broken, unasked, late or paused. Every event it gives must be a key
-// the console can hold, and nothing may stay pending for ever.
+// the progressive keyboard protocol, an entry's key strings and mouse
+// reports asked for: broken and overlong escape sequences, invalid UTF-8,
+// Alt codes cut short, presses and releases, terminal replies and mouse
+// reports whole, broken, unasked, late or paused. Every event it gives must
+// be a key the console can hold or a press on a cell, and nothing may stay
+// pending for ever.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdlib>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "terminal/key_decoder.h"
 
@@ -39,7 +42,12 @@ void CheckInput(const DecodedInput& d, bool protocol) {
   }
   Require(d.type == DecodedInput::Type::kEvent);
   const auto kind = d.event.kind;
-  Require(kind == InputKind::kKey || kind == InputKind::kModifier || kind == InputKind::kBreak);
+  Require(kind == InputKind::kKey || kind == InputKind::kModifier || kind == InputKind::kBreak ||
+          kind == InputKind::kPointer);
+  if (kind == InputKind::kPointer) {
+    Require(d.event.row >= 1 && d.event.col >= 1 && d.event.row <= kMaxNumber && d.event.col <= kMaxNumber);
+    Require(d.event.key.code == 0 && d.event.key.scan == 0);
+  }
   // Only a terminal that reports modifiers gives a modifier alone.
   if (kind == InputKind::kModifier) Require(protocol);
   if (kind == InputKind::kKey) {
@@ -101,6 +109,66 @@ void CheckReply(KeyDecoder& decoder, FuzzedDataProvider& in, Micros& now, bool p
   Require(decoder.idle());
 }
 
+// Mouse reports, each with the length of the start that shows it is one
+// and whether it is a press of the first button; the older form only once
+// reports were asked for.
+struct KnownReport {
+  std::string_view bytes;
+  std::size_t shape;
+  bool press;
+  bool older;
+};
+
+constexpr KnownReport kReports[] = {
+    {"\x1b[<0;10;5M", 3, true, false},
+    {"\x1b[<0;10;5m", 3, false, false},
+    {"\x1b[<35;1;1M", 3, false, false},
+    {"\x1b[<64;200;100M", 3, false, false},
+    {"\x1b[M !!", 3, true, true},
+    {"\x1b[M#!!", 3, false, true},
+};
+
+// A mouse report comes whole or paused anywhere after its start: at most
+// one press on a cell, never a key. Before its start shows, a pause is
+// shorter than the escape delay.
+void CheckReport(KeyDecoder& decoder, FuzzedDataProvider& in, Micros& now, bool protocolSeen, bool mouse) {
+  now += KeyDecoder::kLateReplyDelay + KeyDecoder::kAltCodeDelay;
+  decoder.advance(now);
+  Drain(decoder, protocolSeen);
+  const KnownReport& report = kReports[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kReports) - 1)];
+  if (report.older && !mouse) return;
+  const std::size_t cut = in.ConsumeIntegralInRange<std::size_t>(0, report.bytes.size());
+  const long longest = cut >= report.shape ? KeyDecoder::kLateReplyDelay.count() : KeyDecoder::kEscapeDelay.count();
+  decoder.feed(report.bytes.substr(0, cut), now);
+  now += Micros{in.ConsumeIntegralInRange<long>(0, longest - 1)};
+  decoder.advance(now);
+  decoder.feed(report.bytes.substr(cut), now);
+  std::size_t presses = 0;
+  while (auto d = decoder.next()) {
+    CheckInput(*d, protocolSeen);
+    Require(d->type == DecodedInput::Type::kEvent && d->event.kind == InputKind::kPointer);
+    ++presses;
+  }
+  Require(presses == (report.press ? 1U : 0U));
+  Require(decoder.idle());
+}
+
+// Key strings of real entries, among them some the built-in table reads
+// otherwise (st's, the Linux console's, rxvt's) and one no sequence can end.
+const std::vector<nuvo::KeyString>& EntryKeys() {
+  using nuvo::Key;
+  namespace scan = nuvo::scan;
+  static const std::vector<nuvo::KeyString> kKeys{
+      {"\x1b[P", Key::Extended(scan::kDelete)},  {"\x1b[4h", Key::Extended(scan::kInsert)},
+      {"\x1b[4~", Key::Extended(scan::kEnd)},    {"\x1b[1~", Key::Extended(scan::kHome)},
+      {"\x1bOA", Key::Extended(scan::kUp)},      {"\x1b\t", Key::Extended(scan::kShiftTab)},
+      {"\x1b[[A", Key::Extended(scan::kF1)},     {"\x1b[3$", Key::Extended(scan::kDelete)},
+      {"\x1b[7^", Key::Extended(scan::kCtrlHome)}, {"\x1b" "A", Key::Extended(scan::kUp)},
+      {"\x1b[1;5C", Key::Extended(scan::kCtrlRight)}, {"\x1b[\x1b", Key::Extended(scan::kF12)},
+  };
+  return kKeys;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -108,11 +176,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   KeyDecoder decoder(in.ConsumeBool());
   bool protocolSeen = in.ConsumeBool();  // events queued since it was on may be of either kind
   decoder.setKeyboardProtocol(protocolSeen);
+  bool mouse = in.ConsumeBool();
+  decoder.setMouseReports(mouse);
+  if (in.ConsumeBool()) decoder.setKeyStrings(EntryKeys());
   Micros now{in.ConsumeIntegralInRange<long>(0, 1'000'000'000)};
   std::size_t bytesFed = 0;
   std::size_t events = 0;
   while (in.remaining_bytes() > 0) {
-    switch (in.ConsumeIntegralInRange<int>(0, 8)) {
+    switch (in.ConsumeIntegralInRange<int>(0, 10)) {
       case 0:
       case 1: {  // a burst of bytes at one moment, as one read() would give them
         const std::string bytes = in.ConsumeRandomLengthString(512);
@@ -148,6 +219,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 8:
         CheckReply(decoder, in, now, protocolSeen);
         protocolSeen = decoder.keyboardProtocol();
+        break;
+      case 9:
+        CheckReport(decoder, in, now, protocolSeen, mouse);
+        protocolSeen = decoder.keyboardProtocol();
+        break;
+      case 10:  // mouse reports are asked for or given back
+        mouse = in.ConsumeBool();
+        decoder.setMouseReports(mouse);
         break;
     }
     if (auto deadline = decoder.deadline()) {

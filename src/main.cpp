@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/reports.h"
 #include "desktop/desktop.h"
@@ -16,7 +17,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: nuvo [--help | --version]\n"
+    "usage: nuvo [--no-mouse | --help | --version]\n"
     "\n"
     "Nuvo shows \"Tolbarn Inc. Nuvo\", a pretend DOS-era desktop, in this terminal\n"
     "(80 x 30 or larger). Press any key at the start-up notice; then type the\n"
@@ -26,26 +27,39 @@ constexpr const char* kUsage =
     "To leave: File > Exit (f, Enter, x, Enter, then y, Enter), or Enter alone at the\n"
     "first desktop, or Ctrl+C at any prompt and then any key.\n"
     "\n"
+    "Where the terminal reports the mouse, a click on an item chooses it (Shift with\n"
+    "a drag still selects text); --no-mouse leaves the mouse to the terminal.\n"
+    "\n"
     "The manual page has the rest: man 6 nuvo (in the source tree: man -l doc/nuvo.6).\n";
 
+bool IsHelp(const char* arg) { return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0; }
+bool IsVersion(const char* arg) { return std::strcmp(arg, "--version") == 0; }
+
 // The answer to the command line, when it asks for one; nothing when the
-// program is to run.
-std::optional<int> AnswerCommandLine(int argc, char** argv) {
-  if (argc < 2) return std::nullopt;
-  const char* arg = argv[1];
-  if (argc == 2 && (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)) {
+// program is to run, with the options it gives in *options. --no-mouse may
+// stand anywhere; --help and --version answer only alone beside it.
+std::optional<int> AnswerCommandLine(int argc, char** argv, nuvo::TerminalOptions* options) {
+  std::vector<const char*> rest;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--no-mouse") == 0) {
+      options->mouse = false;
+    } else {
+      rest.push_back(argv[i]);
+    }
+  }
+  if (rest.empty()) return std::nullopt;
+  if (rest.size() == 1 && IsHelp(rest[0])) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (argc == 2 && std::strcmp(arg, "--version") == 0) {
+  if (rest.size() == 1 && IsVersion(rest[0])) {
     std::printf("nuvo %s\n", NUVO_VERSION);
     return 0;
   }
   // The first argument that is not understood: the one after a lone option,
   // or the first.
-  const bool optionFirst = std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0 ||
-                           std::strcmp(arg, "--version") == 0;
-  std::fprintf(stderr, "nuvo: unknown argument '%s'\n\n%s", optionFirst ? argv[2] : arg, kUsage);
+  const bool optionFirst = IsHelp(rest[0]) || IsVersion(rest[0]);
+  std::fprintf(stderr, "nuvo: unknown argument '%s'\n\n%s", optionFirst ? rest[1] : rest[0], kUsage);
   return 2;
 }
 
@@ -65,7 +79,8 @@ std::optional<std::uint64_t> StackLimit() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const std::optional<int> status = AnswerCommandLine(argc, argv)) return *status;
+  nuvo::TerminalOptions options;
+  if (const std::optional<int> status = AnswerCommandLine(argc, argv, &options)) return *status;
   const std::optional<std::uint64_t> stack = StackLimit();
   if (stack && *stack < kMinimumStack) {
     std::fprintf(stderr, "nuvo: the stack limit (%llu KiB) is too small; nuvo needs at least %llu KiB (ulimit -s)\n",
@@ -74,7 +89,7 @@ int main(int argc, char** argv) {
     return 255;
   }
   std::string error;
-  std::unique_ptr<nuvo::TerminalBackend> terminal = nuvo::TerminalBackend::Open(&error);
+  std::unique_ptr<nuvo::TerminalBackend> terminal = nuvo::TerminalBackend::Open(&error, options);
   if (!terminal) {
     std::fprintf(stderr, "nuvo: %s\n", error.c_str());
     return 255;

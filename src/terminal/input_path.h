@@ -33,22 +33,37 @@ std::optional<InputEvent> TakeSignalBits(unsigned pending, Reenter reenter, Redr
   return std::nullopt;
 }
 
+// A press of the pointer on the terminal's cell (from 1) as a press on the
+// picture's cell, the picture's top left corner `top` rows and `left`
+// columns into the window; nothing when it is off the picture's
+// `pictureRows` rows and kColumns columns. Any other event as it is.
+std::optional<InputEvent> PointerOnPicture(const InputEvent& e, int top, int left, int pictureRows);
+
 // Everything the decoder has settled by `now`: beeps and replies go to their
-// handlers, events through the gate. Returns an event that quits at once.
-template <class OnBeep, class OnReply, class NoticeShown>
+// handlers, events through `onPicture` (which may drop one) and the gate.
+// Returns an event that quits at once.
+template <class OnBeep, class OnReply, class NoticeShown, class OnPicture>
 std::optional<InputEvent> TakeDecodedInputs(KeyDecoder& decoder, InputGate& gate, KeyDecoder::Micros now, OnBeep onBeep,
-                                            OnReply onReply, NoticeShown noticeShown) {
+                                            OnReply onReply, NoticeShown noticeShown, OnPicture onPicture) {
   decoder.advance(now);
   while (auto d = decoder.next()) {
     if (d->type == DecodedInput::Type::kBeep) {
       onBeep();
     } else if (d->type == DecodedInput::Type::kReply) {
       onReply(d->reply);
-    } else if (auto quit = gate.offer(d->event, noticeShown())) {
-      return quit;
+    } else if (const std::optional<InputEvent> e = onPicture(d->event)) {
+      if (auto quit = gate.offer(*e, noticeShown())) return quit;
     }
   }
   return std::nullopt;
+}
+
+// The same where events go through as they are.
+template <class OnBeep, class OnReply, class NoticeShown>
+std::optional<InputEvent> TakeDecodedInputs(KeyDecoder& decoder, InputGate& gate, KeyDecoder::Micros now, OnBeep onBeep,
+                                            OnReply onReply, NoticeShown noticeShown) {
+  return TakeDecodedInputs(decoder, gate, now, onBeep, onReply, noticeShown,
+                           [](const InputEvent& e) { return std::optional<InputEvent>(e); });
 }
 
 }  // namespace nuvo

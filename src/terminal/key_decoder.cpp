@@ -419,6 +419,29 @@ const std::vector<KeyCapability>& KeyCapabilities() {
   return kCapabilities;
 }
 
+void KeyDecoder::setMouseReports(bool on) { mouse_ = on; }
+
+void KeyDecoder::mouseReport(int button, int col, int row, bool press) {
+  // Bits 4, 8 and 16 are Shift, Meta and Ctrl; 32 is motion, 64 and 128 the
+  // wheel and the buttons beyond it; the low two bits the button, 0 the first.
+  constexpr int kModifierBits = 4 | 8 | 16;
+  if (!press || (button & ~kModifierBits) != 0 || col < 1 || row < 1) return;
+  emit(DecodedInput::Event(InputEvent::Pointer(row, col)));
+}
+
+void KeyDecoder::mouseByte(unsigned char b, Micros now) {
+  escTime_ = now;
+  mouseBytes_.push_back(static_cast<char>(b));
+  if (mouseBytes_.size() < 3) return;
+  state_ = State::kGround;
+  // Each byte is 32 more than its value; a release says button 3.
+  constexpr int kOffset = 32;
+  const int button = static_cast<unsigned char>(mouseBytes_[0]) - kOffset;
+  const int col = static_cast<unsigned char>(mouseBytes_[1]) - kOffset;
+  const int row = static_cast<unsigned char>(mouseBytes_[2]) - kOffset;
+  mouseReport(button, col, row, (button & 3) != 3);
+}
+
 void KeyDecoder::setKeyStrings(const std::vector<KeyString>& keys) {
   entryKeys_.clear();
   for (const KeyString& k : keys) entryKeys_.emplace(k.bytes, k.key);  // the first of two alike counts
@@ -444,7 +467,8 @@ KeyDecoder::Micros KeyDecoder::pendingSince() const { return state_ == State::kU
 
 bool KeyDecoder::replyBegun() const {
   switch (state_) {
-    case State::kCsi: return !seq_.empty() && (seq_[0] == '?' || seq_[0] == '>');
+    case State::kCsi: return !seq_.empty() && (seq_[0] == '?' || seq_[0] == '>' || seq_[0] == '<');
+    case State::kMouse: return true;
     case State::kDcs:
     case State::kOsc:
     case State::kStringEsc: return stringIsReply_;
@@ -455,6 +479,9 @@ bool KeyDecoder::replyBegun() const {
 KeyDecoder::Micros KeyDecoder::pendingDelay() const {
   if (state_ == State::kUtf8) return kEscapeDelay;
   if (replyBegun()) return kLateReplyDelay;
+  // With the mouse reported, ESC [ alone is more likely a report cut short
+  // than Alt+[ typed: it waits as long as a reply's next byte may.
+  if (mouse_ && state_ == State::kCsi && seq_.empty()) return kReplyDelay;
   // While replies are awaited any escape sequence may be one cut by a slow
   // line; a report that cannot be a key is timed from its last byte.
   if (awaitingReplies(escTime_)) return kReplyDelay;
@@ -552,6 +579,7 @@ void KeyDecoder::byte(unsigned char b, Micros now) {
     case State::kDcs:
     case State::kOsc:
     case State::kStringEsc: stringByte(b, now); return;
+    case State::kMouse: mouseByte(b, now); return;
   }
 }
 
@@ -650,7 +678,8 @@ void KeyDecoder::escThen(unsigned char b, Key altKey, Micros now) {
 }
 
 void KeyDecoder::csiByte(unsigned char b, Micros now) {
-  if (!seq_.empty() && (seq_[0] == '?' || seq_[0] == '>')) escTime_ = now;  // a report: timed from its last byte
+  // A report (a mouse report too): timed from its last byte.
+  if (!seq_.empty() && (seq_[0] == '?' || seq_[0] == '>' || seq_[0] == '<')) escTime_ = now;
   if (seq_ == "[" && b >= 0x40 && b <= 0x7E) {  // Linux console F1-F5: ESC [ [ A
     state_ = State::kGround;
     if (const auto key = entryKey("\x1b[", seq_, b)) {
@@ -768,6 +797,18 @@ void KeyDecoder::finishCsi(unsigned char f) {
   if (auto reply = ReplyOfCsi(seq_, f)) {
     if (reply->kind == TerminalReply::Kind::kDeviceAttributes) awaitUntil_ = Micros{0};  // they end every batch of queries
     emit(DecodedInput::Reply(std::move(*reply)));
+    return;
+  }
+  if (!seq_.empty() && seq_[0] == '<') {  // an SGR mouse report, or nothing
+    if ((f == 'M' || f == 'm') && AllOf(seq_.substr(1), "0123456789;")) {
+      const std::vector<int> p = Parameters(std::string_view(seq_).substr(1));
+      if (p.size() == 3) mouseReport(p[0], p[1], p[2], f == 'M');
+    }
+    return;
+  }
+  if (mouse_ && seq_.empty() && f == 'M') {
+    state_ = State::kMouse;
+    mouseBytes_.clear();
     return;
   }
   if (const auto key = entryKey("\x1b[", seq_, f)) {

@@ -119,12 +119,20 @@ class KeyDecoder {
   // of them is its key, before the decoder's own table (the entry knows its
   // terminal best). Not while the keyboard protocol reports the keys.
   void setKeyStrings(const std::vector<KeyString>& keys);
+  // The terminal was asked for mouse reports. A press of the first button
+  // in the SGR form (CSI < b ; x ; y M) is InputEvent::Pointer(y, x), the
+  // terminal's cell; releases, motion, the wheel and other buttons are
+  // nothing. SGR reports are consumed whenever they come, asked for or not;
+  // once reports were asked for, so is the older form CSI M and three bytes,
+  // and ESC [ alone waits kReplyDelay for the rest of a report.
+  void setMouseReports(bool on);
 
  private:
   // kDcsIntro: after ESC P, until its first bytes show whether it is a
   // reply; kDcs, kOsc: inside a device control or operating system command
   // string; kStringEsc: an ESC inside one (ST is ESC and a backslash).
-  enum class State { kGround, kEsc, kCsi, kSs3, kUtf8, kDcsIntro, kDcs, kOsc, kStringEsc };
+  // kMouse: the three bytes of a mouse report in the older form.
+  enum class State { kGround, kEsc, kCsi, kSs3, kUtf8, kDcsIntro, kDcs, kOsc, kStringEsc, kMouse };
 
   void byte(unsigned char b, Micros now);
   void groundByte(unsigned char b, Micros now);
@@ -154,6 +162,9 @@ class KeyDecoder {
   void protocolPress(int code, int modifiers);
   void protocolAltPress(int code);
   void finishSs3(unsigned char finalByte);
+  void mouseByte(unsigned char b, Micros now);
+  // A mouse report: the button byte's value and the cell, from 1.
+  void mouseReport(int button, int col, int row, bool press);
   void finishString();
   void character(char32_t ch);
   // When the pending sequence or character began (for a reply: its last byte).
@@ -167,6 +178,8 @@ class KeyDecoder {
 
   bool utf8_;
   bool protocol_ = false;
+  bool mouse_ = false;
+  std::string mouseBytes_;  // of a report in the older form
   State state_ = State::kGround;
   Micros escTime_{0};        // when the pending escape sequence began
   std::string seq_;          // parameter and intermediate bytes of a CSI/SS3 sequence

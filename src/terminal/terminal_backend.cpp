@@ -56,7 +56,7 @@ ColourDepth DepthOf(const std::string& term, const TerminalCapabilities& caps) {
 
 }  // namespace
 
-std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
+std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error, const TerminalOptions& options) {
   auto fail = [&](std::string message) {
     if (error) *error = std::move(message);
     return std::unique_ptr<TerminalBackend>();
@@ -80,10 +80,14 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
   // picture, the device attributes request last. The Linux console knows
   // none of them but the last: it is not asked.
   // Keypad transmit mode from the first frame on, and the entry's key
-  // strings: what the terminal then sends.
-  b->entryModes_ = EntryModes{b->caps_.keypadTransmit, b->caps_.keypadLocal};
+  // strings: what the terminal then sends; the mouse where it is to be taken.
+  const MouseUse mouse = !options.mouse              ? MouseUse::kNever
+                         : b->caps_.reportsMouse ? MouseUse::kAlways
+                                                 : MouseUse::kIfAnswered;
+  b->entryModes_ = EntryModes{b->caps_.keypadTransmit, b->caps_.keypadLocal, mouse};
   b->modes_ = PlanModes(TerminalAnswers{}, b->entryModes_);
   b->decoder_.setKeyStrings(b->caps_.keys);
+  b->decoder_.setMouseReports(b->modes_.mouse);
   b->firstOutput_ = b->caps_.enableAcs + b->modes_.enter;
   const bool linuxConsole = std::string_view(term).substr(0, std::string_view(term).find('-')) == "linux";
   if (!linuxConsole) {
@@ -222,6 +226,7 @@ void TerminalBackend::takeAnswers() {
   // another way to draw them from now on.
   if (modes_.blockGlyphJoins) caps_.blockGlyphJoins = true;
   decoder_.setKeyboardProtocol(modes_.keyboardProtocol);
+  decoder_.setMouseReports(modes_.mouse);
   updateRestore();
   if (const std::string added = ModesAdded(was, modes_); !added.empty()) writeOut(added);
   if (answeredDepth_ != depth_) {  // one redraw at most
@@ -279,11 +284,18 @@ std::optional<InputEvent> TerminalBackend::takeSignals() {
       [this] { return noticeShown_; });
 }
 
+std::optional<InputEvent> TerminalBackend::onPicture(const InputEvent& e) const {
+  if (e.kind != InputKind::kPointer) return e;
+  if (!hasLast_ || noticeShown_) return std::nullopt;
+  const Origin origin = PictureOrigin(termRows_, termCols_);
+  return PointerOnPicture(e, origin.row, origin.col, last_.rows);
+}
+
 // Beeps and replies are dealt with here; events go through the gate.
 std::optional<InputEvent> TerminalBackend::takeDecoded() {
   return TakeDecodedInputs(
       decoder_, gate_, monotonic(), [this] { beep(); }, [this](const TerminalReply& r) { takeReply(r); },
-      [this] { return noticeShown_; });
+      [this] { return noticeShown_; }, [this](const InputEvent& e) { return onPicture(e); });
 }
 
 // Sleeps until input comes, a signal is noted, or the caller's deadline or

@@ -20,12 +20,17 @@
 
 namespace nuvo {
 
+// What the user chose on the command line.
+struct TerminalOptions {
+  bool mouse = true;  // false: the terminal's mouse is left to the terminal (its own selection)
+};
+
 class TerminalBackend final : public Backend {
  public:
   // Opens the terminal on stdin/stdout. When stdin or stdout is not a
   // terminal, or the terminal type cannot be used, returns nullptr and sets
   // *error to one line that says what is missing; nothing is touched then.
-  static std::unique_ptr<TerminalBackend> Open(std::string* error);
+  static std::unique_ptr<TerminalBackend> Open(std::string* error, const TerminalOptions& options = {});
   ~TerminalBackend() override;
 
   TerminalBackend(const TerminalBackend&) = delete;
@@ -52,6 +57,9 @@ class TerminalBackend final : public Backend {
   void render();
   void renderNotice(std::string& out, int needRows);
   void takeReply(const TerminalReply& reply);
+  // A decoded event as the console takes it: a press of the pointer on
+  // the terminal's cell as one on the picture's, or nothing off the picture.
+  std::optional<InputEvent> onPicture(const InputEvent& e) const;
   void takeAnswers();
   // The parts of a wait: signals noted since the last pass, what the decoder
   // has, and the sleep until input, a signal or the deadline.

@@ -8,6 +8,10 @@ namespace {
 constexpr int kMetaSendsEscape = 1036;
 constexpr int kAltSendsEscape = 1039;
 constexpr int kSynchronizedOutput = 2026;
+constexpr int kSgrMouse = 1006;
+// Button presses (and releases) reported, in the SGR form.
+constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1000l";
 constexpr int kXtermType = 41;  // xterm's type in the secondary device attributes
 
 // Disambiguated keys (1), event types (2), all keys as escape codes (8) and
@@ -41,6 +45,7 @@ void TerminalAnswers::take(const TerminalReply& reply) {
       if (reply.mode == kMetaSendsEscape) metaSendsEscape = reply.value;
       if (reply.mode == kAltSendsEscape) altSendsEscape = reply.value;
       if (reply.mode == kSynchronizedOutput) synchronizedOutput = reply.value;
+      if (reply.mode == kSgrMouse) sgrMouse = reply.value;
       break;
     case TerminalReply::Kind::kTerminalName:
       if (reply.text.rfind("XTerm(", 0) == 0) xterm = true;
@@ -61,6 +66,7 @@ std::string ModeQueries() {
          "\x1b[?1036$p"     // DECRQM: Meta sends Esc
          "\x1b[?1039$p"     // Alt sends Esc
          "\x1b[?2026$p"     // synchronized output
+         "\x1b[?1006$p"     // SGR mouse reports
          "\x1bP$q q\x1b\\"   // DECRQSS: the cursor shape
          "\x1b[>0q"         // XTVERSION
          "\x1b[>c";         // secondary device attributes
@@ -104,7 +110,12 @@ ModePlan PlanAnswered(const TerminalAnswers& a) {
 
 ModePlan PlanModes(const TerminalAnswers& answers, const EntryModes& entry) {
   ModePlan plan = PlanAnswered(answers);
-  plan.enter = entry.keypadTransmit + plan.enter;
+  const bool answeredMouse = (answers.sgrMouse >= 1 && answers.sgrMouse <= 3) || answers.xterm;
+  plan.mouse = entry.mouse == MouseUse::kAlways || (entry.mouse == MouseUse::kIfAnswered && answeredMouse);
+  std::string enter = entry.keypadTransmit;
+  if (plan.mouse) enter += kMouseOn;
+  plan.enter = enter + plan.enter;
+  if (plan.mouse) plan.leave += kMouseOff;
   plan.leave += entry.keypadLocal;
   return plan;
 }

@@ -17,6 +17,10 @@
 //   one (xterm takes DECSCUSR 0 as a block whatever its cursorUnderLine says).
 // - Keypad transmit mode, where the entry has it: set from the first frame
 //   on, so that the keys come as the entry's key strings say.
+// - Mouse button presses in the SGR form (modes 1000 and 1006): from the
+//   first frame on where the entry has kmous, otherwise once the terminal
+//   answers as one that reports the mouse (it knows mode 1006, or it is
+//   xterm); never where the user keeps the mouse for the terminal.
 // - Full blocks as the glyph U+2588: where the terminal's name (XTVERSION)
 //   is one of those that draw the block elements themselves, so that the
 //   glyph fills the cell edge to edge: kitty, foot, WezTerm, contour. Never
@@ -36,6 +40,7 @@ struct TerminalAnswers {
   int metaSendsEscape = -1;  // DECRQM state of mode 1036
   int altSendsEscape = -1;   // mode 1039
   int synchronizedOutput = -1;  // mode 2026
+  int sgrMouse = -1;            // mode 1006
   bool xterm = false;  // XTVERSION "XTerm(...)" or secondary attributes of type 41
   int cursorShape = -1;  // DECSCUSR value in effect before the program changed it
   bool drawsBlocks = false;  // XTVERSION names a terminal that draws U+2588 edge to edge
@@ -43,16 +48,23 @@ struct TerminalAnswers {
   void take(const TerminalReply& reply);
 };
 
-// The modes the entry says to set, known before any answer.
+// Whether the program takes the mouse: never (the user keeps it for the
+// terminal), where the terminal answers as one that reports it, or from the
+// start (the entry says the terminal reports it).
+enum class MouseUse { kNever, kIfAnswered, kAlways };
+
+// The modes the entry and the user say to set, known before any answer.
 struct EntryModes {
   std::string keypadTransmit;  // smkx
   std::string keypadLocal;     // rmkx
+  MouseUse mouse = MouseUse::kNever;
 };
 
 struct ModePlan {
   bool keyboardProtocol = false;
   bool synchronizedOutput = false;
   bool blockGlyphJoins = false;  // full blocks may be drawn as U+2588 (never turns the entry's off)
+  bool mouse = false;  // button presses are reported
   std::string enter;  // on the way in, and after every stop
   std::string leave;  // on every way out, stops included
   // Puts back the cursor shape the terminal reported, or the terminal's

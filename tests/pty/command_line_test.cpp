@@ -75,6 +75,8 @@ TEST(CommandLine, AnswersWithoutATerminal) {
       {"unknown option", {"--colour"}, 2, false, true, "'--colour'"},
       {"help with more", {"--help", "extra"}, 2, false, true, "'extra'"},
       {"version with more", {"--version", "extra"}, 2, false, true, "'extra'"},
+      {"--no-mouse beside --help", {"--no-mouse", "--help"}, 0, true, false},
+      {"--no-mouse with an unknown word", {"--no-mouse", "desktop"}, 2, false, true, "'desktop'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

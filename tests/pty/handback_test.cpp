@@ -72,8 +72,9 @@ bool ToFatalReport(PtyProcess& p, const Terminal& t) {
   });
 }
 
-// The modes the entry (xterm-256color) asks for: keypad transmit.
-constexpr int kEntryModes[] = {1};
+// The modes the entry (xterm-256color) asks for: keypad transmit, and the
+// mouse's button presses in the SGR form (it has kmous).
+constexpr int kEntryModes[] = {1, 1000, 1006};
 
 // The program's modes are in effect.
 bool Running(const PtyProcess& p, const Terminal& t) {

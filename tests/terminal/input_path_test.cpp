@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace nuvo {
@@ -47,6 +49,41 @@ TEST(InputPath, RestoreUndoesThePlanAndShowsTheCursorLast) {
   // The entry's keypad transmit mode is reset after the answers' modes.
   const ModePlan st = PlanModes(xterm, EntryModes{"\x1b[?1h\x1b=", "\x1b[?1l\x1b>"});
   EXPECT_EQ(RestoreSequence(st, caps, false), "\x1b[0m\x1b[?1036;1039r\x1b[?1l\x1b>\x1b(B\x1b[H\x1b[2J\x1b[?12l\x1b[?25h");
+}
+
+// A press on the terminal's cell is one on the picture's where the picture
+// sits in a bigger window; off the picture it is nothing. Keys pass as they are.
+TEST(InputPath, PointerPressesLandOnThePicturesCells) {
+  struct Row {
+    const char* name;
+    int termRow, termCol, top, left, pictureRows;
+    std::optional<std::pair<int, int>> cell;
+  };
+  const Row rows[] = {
+      {"a window the picture's size: the same cell", 1, 1, 0, 0, 30, std::pair{1, 1}},
+      {"its last cell", 30, 80, 0, 0, 30, std::pair{30, 80}},
+      {"centred in 100 x 40", 6, 11, 5, 10, 30, std::pair{1, 1}},
+      {"centred, its last cell", 35, 90, 5, 10, 30, std::pair{30, 80}},
+      {"above the picture", 5, 40, 5, 10, 30, std::nullopt},
+      {"left of it", 10, 10, 5, 10, 30, std::nullopt},
+      {"right of it", 10, 91, 5, 10, 30, std::nullopt},
+      {"below it", 36, 40, 5, 10, 30, std::nullopt},
+      {"below the start-up picture's 25 rows", 31, 40, 5, 10, 25, std::nullopt},
+      {"on the start-up picture's last row", 30, 40, 5, 10, 25, std::pair{25, 30}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const auto e = PointerOnPicture(InputEvent::Pointer(r.termRow, r.termCol), r.top, r.left, r.pictureRows);
+    ASSERT_EQ(e.has_value(), r.cell.has_value());
+    if (e) {
+      EXPECT_EQ(e->kind, InputKind::kPointer);
+      EXPECT_EQ(std::pair(e->row, e->col), *r.cell);
+    }
+  }
+  const auto key = PointerOnPicture(InputEvent::Pressed(Key::Char('a')), 5, 10, 30);
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->kind, InputKind::kKey);
+  EXPECT_EQ(key->key, Key::Char('a'));
 }
 
 // At the notice Ctrl+C quits at once; the replies before it are taken, the

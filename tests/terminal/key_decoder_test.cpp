@@ -45,6 +45,7 @@ std::string Show(const std::vector<DecodedInput>& v) {
     else if (d.type == DecodedInput::Type::kReply) s += ShowReply(d.reply);
     else if (d.event.kind == InputKind::kBreak) s += "break ";
     else if (d.event.kind == InputKind::kModifier) s += "mod ";
+    else if (d.event.kind == InputKind::kPointer) s += "ptr" + std::to_string(d.event.row) + "," + std::to_string(d.event.col) + " ";
     else if (d.event.key.extended()) s += "x" + std::to_string(d.event.key.scan) + " ";
     else s += (d.event.key.altCode ? "alt" : "c") + std::to_string(d.event.key.code) + " ";
   }
@@ -172,7 +173,7 @@ const Case kCases[] = {
     {"utf8", "\xf0\x9f\x98\x80x", {DecodedInput::Beep(), C('x')}},
     // Nothing unknown or broken leaks into the line.
     {"garbage", "\x1b[999~x", {C('x')}},
-    {"garbage", "\x1b[<0;1;1M\x1b[=1c\x1b[?1$y\x1b[?1;9$y", {}},
+    {"garbage", "\x1b[<0;1;1M\x1b[=1c\x1b[?1$y\x1b[?1;9$y", {DecodedInput::Event(InputEvent::Pointer(1, 1))}},  // a press, then nothing
     {"xterm", "\x1b[1;5Qz", {Fn(scan::kCtrlF1, 2), C('z')}},
     {"rxvt", "\x1b[12$\x1b[12@", {Fn(scan::kShiftF1, 2), Fn(scan::kCtrlF1, 2)}},
     {"garbage", "\x1b[" + std::string(100, '1') + "~y", {C('y')}},
@@ -270,6 +271,7 @@ const Case kReplies[] = {
 INSTANTIATE_TEST_SUITE_P(Replies, ReplyTable, ::testing::ValuesIn(kReplies), CaseName);
 
 DecodedInput Mod() { return DecodedInput::Event(InputEvent::Modifier()); }
+DecodedInput P(int row, int col) { return DecodedInput::Event(InputEvent::Pointer(row, col)); }
 DecodedInput Break() { return DecodedInput::Event(InputEvent::Break()); }
 
 // The progressive keyboard protocol, as kitty, foot and WezTerm send it with
@@ -372,6 +374,56 @@ const Case kProtocol[] = {
 
 INSTANTIATE_TEST_SUITE_P(Keys, ProtocolTable, ::testing::ValuesIn(kProtocol), CaseName);
 
+// Mouse reports, once they were asked for: a press of the first button is
+// a press on the terminal's cell (row, column), with or without the keyboard
+// protocol; everything else a mouse reports is nothing, and none of it is
+// ever typed.
+struct MouseCase {
+  const char* name;
+  bool asked;  // the back end asked for mouse reports
+  std::string bytes;
+  std::vector<DecodedInput> keys;
+};
+
+void PrintTo(const MouseCase& c, std::ostream* os) { *os << c.name << " " << ::testing::PrintToString(c.bytes); }
+
+class MouseTable : public ::testing::TestWithParam<MouseCase> {};
+
+TEST_P(MouseTable, DecodesWithAndWithoutTheProtocol) {
+  const MouseCase& c = GetParam();
+  for (const bool protocol : {false, true}) {
+    KeyDecoder d;
+    d.setKeyboardProtocol(protocol);
+    d.setMouseReports(c.asked);
+    d.feed(c.bytes, Micros{1000});
+    d.advance(Micros{20'000'000});
+    std::vector<DecodedInput> out;
+    while (auto e = d.next()) out.push_back(*e);
+    EXPECT_EQ(Show(out), Show(c.keys)) << (protocol ? "with the protocol" : "without it");
+  }
+}
+
+const MouseCase kMouse[] = {
+    {"SGR press", true, "\x1b[<0;10;5M", {P(5, 10)}},
+    {"SGR press and release", true, "\x1b[<0;1;1M\x1b[<0;1;1m", {P(1, 1)}},
+    {"SGR press far out", true, "\x1b[<0;300;200M", {P(200, 300)}},
+    {"SGR press with Shift, Meta, Ctrl", true, "\x1b[<4;2;3M\x1b[<8;2;3M\x1b[<16;2;3M", {P(3, 2), P(3, 2), P(3, 2)}},
+    {"SGR other buttons", true, "\x1b[<1;2;3M\x1b[<2;2;3M\x1b[<3;2;3M\x1b[<128;2;3M", {}},
+    {"SGR motion and drags", true, "\x1b[<32;2;3M\x1b[<35;4;4M", {}},
+    {"SGR wheel", true, "\x1b[<64;2;3M\x1b[<65;2;3M", {}},
+    {"SGR broken", true, "\x1b[<0;2M\x1b[<0;2;3;4M\x1b[<0;;3M\x1b[<0;0;3M\x1b[<0:1;2;3M\x1b[<0;2;3x", {}},
+    {"SGR with keys around", true, "a\x1b[<0;9;9Mb", {C('a'), P(9, 9), C('b')}},
+    {"SGR unasked: consumed all the same", false, "\x1b[<0;10;5M\x1b[<0;10;5mq", {P(5, 10), C('q')}},
+    {"SGR overlong", true, "\x1b[<0;" + std::string(100, '1') + ";1Mz", {C('z')}},
+    {"older form press", true, "\x1b[M !!", {P(1, 1)}},
+    {"older form press far in", true, "\x1b[M \xff\x7f", {P(95, 223)}},
+    {"older form release, other buttons, wheel", true, "\x1b[M#!!\x1b[M!!!\x1b[M`!!\x1b[M@!!", {}},
+    {"older form among keys", true, "x\x1b[M (&y", {C('x'), P(6, 8), C('y')}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reports, MouseTable, ::testing::ValuesIn(kMouse),
+                         [](const ::testing::TestParamInfo<MouseCase>& row) { return Identifier(row.param.name); });
+
 // Bytes that come in pieces with pauses between them: replies awaited or
 // late, cut in the middle, and keys around them.
 struct Piece {
@@ -385,6 +437,7 @@ struct TimedCase {
   bool protocol;
   std::vector<Piece> pieces;
   std::vector<DecodedInput> keys;  // what has come right after the last piece
+  bool mouse = false;  // mouse reports were asked for
 };
 
 void PrintTo(const TimedCase& c, std::ostream* os) {
@@ -398,6 +451,7 @@ TEST_P(TimedTable, Decodes) {
   const TimedCase& c = GetParam();
   KeyDecoder d;
   d.setKeyboardProtocol(c.protocol);
+  d.setMouseReports(c.mouse);
   Micros now{1000};
   if (c.awaiting) d.expectReplies(now);
   for (const Piece& p : c.pieces) {
@@ -446,6 +500,15 @@ const TimedCase kTimed[] = {
     {"ESC then a letter without the protocol", false, false, {{kMs, "\x1b"}, {kMs, "a"}}, {X(scan::kAltA)}},
     {"lone ESC byte with the protocol", false, true, {{kMs, "\x1b"}, {KeyDecoder::kEscapeDelay, ""}}, {C(code::kEsc)}},
     {"ESC [ settled with the protocol", false, true, {{kMs, "\x1b["}, {KeyDecoder::kEscapeDelay, ""}}, {C(code::kEsc), C('[')}},
+    // A mouse report cut by a slow line is a report still, and types nothing.
+    {"SGR press paused mid way", false, false, {{kMs, "\x1b[<0;1"}, {2 * kSecond, "2;7M"}, {kMs, "x"}}, {P(7, 12), C('x')}, true},
+    {"SGR press paused after ESC [ <", false, true, {{kMs, "\x1b[<"}, {kSecond, "0;3;4M"}}, {P(4, 3)}, true},
+    {"SGR release late and paused, unasked", false, false, {{kMs, "\x1b[<0;80;2"}, {kSecond, "5m"}, {kMs, "y"}}, {C('y')}},
+    {"older form paused between its bytes", false, false, {{kMs, "\x1b[M "}, {kSecond, "!"}, {kSecond, "\""}}, {P(2, 1)}, true},
+    {"ESC [ waits for a report's rest", false, false, {{kMs, "\x1b["}, {400 * kMs, "<0;5;5M"}}, {P(5, 5)}, true},
+    {"ESC [ alone is Alt+[ after the reply delay", false, false, {{kMs, "\x1b["}, {KeyDecoder::kReplyDelay, ""}},
+     {X(scan::kAltLeftBracket)}, true},
+    {"an abandoned report settles at last", false, false, {{kMs, "\x1b[<0;1"}, {KeyDecoder::kLateReplyDelay, "z"}}, {C('z')}, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pieces, TimedTable, ::testing::ValuesIn(kTimed),

@@ -183,10 +183,56 @@ TEST(TerminalModes, TheEntrysModesComeFirstAndLaterPlansOnlyAdd) {
   }
 }
 
+// The mouse: from the start where the entry says the terminal reports it,
+// once the terminal answers as one that does otherwise, never where the
+// user keeps it; given back before the entry's keypad mode.
+TEST(TerminalModes, TheMouseIsTakenWhereTheTerminalReportsItAndTheUserLetsIt) {
+  const std::string on = "\x1b[?1000h\x1b[?1006h";
+  const std::string off = "\x1b[?1006l\x1b[?1000l";
+  const std::string kx = "\x1b[?1h\x1b=";
+  const std::string lx = "\x1b[?1l\x1b>";
+  struct Row {
+    const char* name;
+    MouseUse use;
+    std::vector<TerminalReply> replies;
+    bool mouse;
+    std::string enter;
+    std::string leave;
+    std::string added;
+  };
+  const Row rows[] = {
+      {"the entry has kmous: from the start", MouseUse::kAlways, {}, true, kx + on, off + lx, ""},
+      {"the entry has kmous, kitty answers", MouseUse::kAlways, {Flags(0)}, true, kx + on + "\x1b[>27u",
+       "\x1b[<u" + off + lx, "\x1b[>27u"},
+      {"no kmous, the terminal knows mode 1006", MouseUse::kIfAnswered, {Mode(1006, 2)}, true, kx + on, off + lx, on},
+      {"no kmous, the terminal is xterm", MouseUse::kIfAnswered, {Mode(1036, 2), Mode(1039, 2), Secondary(41, 379)},
+       true, kx + on + "\x1b[?1036h\x1b[?1039h", "\x1b[?1036l\x1b[?1039l" + off + lx, on + "\x1b[?1036h\x1b[?1039h"},
+      {"no kmous, mode 1006 unknown", MouseUse::kIfAnswered, {Mode(1006, 0)}, false, kx, lx, ""},
+      {"no kmous, mode 1006 that cannot be set", MouseUse::kIfAnswered, {Mode(1006, 4)}, false, kx, lx, ""},
+      {"no kmous, no answers", MouseUse::kIfAnswered, {}, false, kx, lx, ""},
+      {"--no-mouse, even in xterm", MouseUse::kNever, {Mode(1006, 2), Secondary(41, 379)}, false,
+       kx + "\x1b[?1036;1039s\x1b[?1036h\x1b[?1039h", "\x1b[?1036;1039r" + lx,
+       "\x1b[?1036;1039s\x1b[?1036h\x1b[?1039h"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    TerminalAnswers answers;
+    for (const TerminalReply& reply : r.replies) answers.take(reply);
+    const EntryModes entry{kx, lx, r.use};
+    const ModePlan before = PlanModes(TerminalAnswers{}, entry);
+    const ModePlan plan = PlanModes(answers, entry);
+    EXPECT_EQ(plan.mouse, r.mouse);
+    EXPECT_EQ(plan.enter, r.enter);
+    EXPECT_EQ(plan.leave, r.leave);
+    EXPECT_EQ(before.enter + ModesAdded(before, plan), plan.enter);
+    EXPECT_EQ(ModesAdded(before, plan), r.added);
+  }
+}
+
 TEST(TerminalModes, TheQueriesAskForEveryAnswerThePlanUses) {
   const std::string q = ModeQueries();
-  for (const char* query :
-       {"\x1b[?u", "\x1b[?1036$p", "\x1b[?1039$p", "\x1b[?2026$p", "\x1bP$q q\x1b\\", "\x1b[>0q", "\x1b[>c"}) {
+  for (const char* query : {"\x1b[?u", "\x1b[?1036$p", "\x1b[?1039$p", "\x1b[?2026$p", "\x1b[?1006$p",
+                            "\x1bP$q q\x1b\\", "\x1b[>0q", "\x1b[>c"}) {
     EXPECT_NE(q.find(query), std::string::npos) << ::testing::PrintToString(std::string(query));
   }
   EXPECT_EQ(q.find("\x1b[c"), std::string::npos) << "the device attributes request is sent last, by the caller";
