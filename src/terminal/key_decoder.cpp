@@ -493,13 +493,12 @@ void KeyDecoder::expectReplies(Micros now) { awaitUntil_ = now + kReplyWait; }
 void KeyDecoder::setKeyboardProtocol(bool on) {
   flushAltCode();
   protocol_ = on;
-  heldAltCode_ = 0;
-  heldAltDigits_ = 0;
+  heldAlt_.clear();
 }
 
 void KeyDecoder::advance(Micros now) {
   if (state_ != State::kGround && now - pendingSince() >= pendingDelay()) settle(now);
-  if (state_ == State::kGround && altPending_ && now - altTime_ >= kAltCodeDelay) flushAltCode();
+  if (state_ == State::kGround && altCode_.pending() && now - altTime_ >= kAltCodeDelay) flushAltCode();
 }
 
 void KeyDecoder::settle(Micros now) {
@@ -534,14 +533,14 @@ std::optional<DecodedInput> KeyDecoder::next() {
 std::optional<KeyDecoder::Micros> KeyDecoder::deadline() const {
   std::optional<Micros> d;
   if (state_ != State::kGround) d = pendingSince() + pendingDelay();
-  if (altPending_) {
+  if (altCode_.pending()) {
     const Micros a = altTime_ + kAltCodeDelay;
     if (!d || a < *d) d = a;
   }
   return d;
 }
 
-bool KeyDecoder::idle() const { return out_.empty() && state_ == State::kGround && !altPending_; }
+bool KeyDecoder::idle() const { return out_.empty() && state_ == State::kGround && !altCode_.pending(); }
 
 void KeyDecoder::emit(DecodedInput d) {
   flushAltCode();
@@ -551,12 +550,7 @@ void KeyDecoder::emit(DecodedInput d) {
 void KeyDecoder::emitKey(Key k) { emit(DecodedInput::Event(InputEvent::Pressed(k))); }
 
 void KeyDecoder::flushAltCode() {
-  if (!altPending_) return;
-  altPending_ = false;
-  if (altCode_ != 0) {
-    out_.push_back(DecodedInput::Event(InputEvent::Pressed(Key::AltCode(static_cast<std::uint8_t>(altCode_)))));
-  }
-  altCode_ = 0;
+  if (const auto key = altCode_.take()) out_.push_back(DecodedInput::Event(InputEvent::Pressed(*key)));
 }
 
 void KeyDecoder::character(char32_t ch) {
@@ -650,11 +644,7 @@ void KeyDecoder::escByte(unsigned char b, Micros now) {
 void KeyDecoder::altByte(unsigned char b, Micros now) {
   if (b >= '0' && b <= '9') {
     // Alt+digit: digits typed with Alt held build one character code.
-    if (!altPending_) {
-      altPending_ = true;
-      altCode_ = 0;
-    }
-    altCode_ = (altCode_ * 10 + (b - '0')) % 256;
+    altCode_.digit(b - '0');
     altTime_ = now;
   } else if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')) {
     emitKey(Key::Extended(scan::AltLetter(static_cast<char>(b))));
@@ -874,7 +864,7 @@ void KeyDecoder::finishProtocolCsi(unsigned char f) {
     key = f == 'Z' ? Key::Extended(scan::kShiftTab) : LetterKey(f, m);
   }
   if (!key) return;
-  if (m.alt) heldAltDigits_ = heldAltCode_ = 0;
+  if (m.alt) heldAlt_.clear();
   emitKey(*key);
 }
 
@@ -897,14 +887,11 @@ void KeyDecoder::protocolKey(int code, int modifiers, int event) {
 void KeyDecoder::protocolModifierKey(int code, int event) {
   const bool alt = IsAltKey(code);
   if (event == kPress) {
-    if (alt) heldAltDigits_ = heldAltCode_ = 0;
+    if (alt) heldAlt_.clear();
     emit(DecodedInput::Event(InputEvent::Modifier()));
   } else if (event == kRelease && alt) {
     // Alt released: the digits typed while it was held are one character code.
-    if (heldAltDigits_ > 0 && heldAltCode_ != 0) {
-      emitKey(Key::AltCode(static_cast<std::uint8_t>(heldAltCode_)));
-    }
-    heldAltDigits_ = heldAltCode_ = 0;
+    if (const auto key = heldAlt_.take()) emitKey(*key);
   }
 }
 
@@ -937,12 +924,11 @@ void KeyDecoder::protocolPress(int code, int modifiers) {
 void KeyDecoder::protocolAltPress(int code) {
   if (const auto digit = AltDigit(code)) {
     // Entered when Alt is released; the press itself still ends a wait.
-    heldAltCode_ = (heldAltCode_ * 10 + static_cast<unsigned>(*digit)) % 256;
-    ++heldAltDigits_;
+    heldAlt_.digit(*digit);
     emit(DecodedInput::Event(InputEvent::Modifier()));
     return;
   }
-  heldAltDigits_ = heldAltCode_ = 0;
+  heldAlt_.clear();
   if (const auto key = AltKeyOf(code)) emitKey(*key);
 }
 

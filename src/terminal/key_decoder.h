@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/alt_code.h"
 #include "console/key.h"
 #include "terminal/key_strings.h"
 
@@ -194,12 +195,10 @@ class KeyDecoder {
   int utfNeed_ = 0;
   int utfLen_ = 0;
   // Alt+digit runs without the keyboard protocol: entered after a pause.
-  bool altPending_ = false;
-  unsigned altCode_ = 0;
+  AltCodeEntry altCode_;
   Micros altTime_{0};
   // Alt+digit runs with it: entered when Alt is released.
-  unsigned heldAltCode_ = 0;
-  int heldAltDigits_ = 0;
+  AltCodeEntry heldAlt_;
   // The text and shifted key of the CSI u sequence being finished.
   std::u32string keyText_;
   int shiftedKey_ = 0;

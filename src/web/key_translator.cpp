@@ -260,8 +260,7 @@ bool IsCtrlBreak(std::string_view code, std::string_view key, KeyModifiers mods)
 
 void KeyTranslator::reset() {
   altHeld_ = false;
-  altDigits_ = 0;
-  altValue_ = 0;
+  altCode_.clear();
 }
 
 // A modifier pressed alone (or Pause) ends a wait; Alt starts a code typed
@@ -272,8 +271,7 @@ TranslatedKey KeyTranslator::modifierDown(std::string_view key, bool repeat) {
   if (repeat) return out;
   if (key == "Alt") {
     altHeld_ = true;
-    altDigits_ = 0;
-    altValue_ = 0;
+    altCode_.clear();
   }
   out.events.push_back(InputEvent::Modifier());
   return out;
@@ -283,14 +281,12 @@ TranslatedKey KeyTranslator::altDown(std::string_view code, std::string_view key
   TranslatedKey out;
   if (auto digit = DigitOf(code); digit && altHeld_) {
     // Entered when Alt is released; the key press itself still ends a wait.
-    altValue_ = (altValue_ * 10 + *digit) % 256;
-    ++altDigits_;
+    altCode_.digit(*digit);
     out.events.push_back(InputEvent::Modifier());
     out.handled = true;
     return out;
   }
-  altDigits_ = 0;
-  altValue_ = 0;
+  altCode_.clear();
   AddAltKey(out, code, key);
   return out;
 }
@@ -325,7 +321,7 @@ TranslatedKey KeyTranslator::keyUp(std::string_view /*code*/, std::string_view k
   TranslatedKey out;
   if (key != "Alt" || !altHeld_) return out;
   out.handled = true;
-  if (altDigits_ > 0 && altValue_ != 0) out.events.push_back(InputEvent::Pressed(Key::AltCode(static_cast<std::uint8_t>(altValue_))));
+  if (const auto entered = altCode_.take()) out.events.push_back(InputEvent::Pressed(*entered));
   reset();
   return out;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/alt_code.h"
 #include "console/key.h"
 
 namespace nuvo {
@@ -37,8 +38,7 @@ class KeyTranslator {
   TranslatedKey altDown(std::string_view code, std::string_view key);
 
   bool altHeld_ = false;
-  int altDigits_ = 0;
-  int altValue_ = 0;
+  AltCodeEntry altCode_;
 };
 
 }  // namespace nuvo
