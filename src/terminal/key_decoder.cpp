@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <utility>
 #include <vector>
 
 #include "console/cp437.h"
+#include "terminal/sequence_fields.h"
 
 namespace nuvo {
 namespace {
@@ -64,157 +64,8 @@ Key Scan(Named key, Modifiers m, int fkey = 0) {
   return Key::Extended(s.plain);
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The text that hex digits spell, or nothing when they are not pairs of hex digits.
-std::optional<std::string> FromHex(std::string_view hex) {
-  if (hex.size() % 2 != 0) return std::nullopt;
-  std::string out;
-  for (std::size_t i = 0; i < hex.size(); i += 2) {
-    const int hi = HexDigit(hex[i]), lo = HexDigit(hex[i + 1]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    out.push_back(static_cast<char>(hi * 16 + lo));
-  }
-  return out;
-}
-
-// A whole number of 1 to 8 decimal digits.
-std::optional<int> Number(std::string_view s) {
-  if (s.empty() || s.size() > 8 || s.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
-  int v = 0;
-  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (r.ec != std::errc{} || r.ptr != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
-// XTGETTCAP's answer "1+r<hex name>=<hex value>[;...]": the number of colours.
-std::optional<int> ColoursOfCapabilityReply(std::string_view body) {
-  if (body.substr(0, 3) != "1+r") return std::nullopt;
-  body.remove_prefix(3);
-  while (!body.empty()) {
-    const std::size_t end = std::min(body.find(';'), body.size());
-    const std::string_view item = body.substr(0, end);
-    body.remove_prefix(std::min(end + 1, body.size()));
-    const std::size_t eq = item.find('=');
-    if (eq == std::string_view::npos) continue;
-    const auto name = FromHex(item.substr(0, eq));
-    const auto value = FromHex(item.substr(eq + 1));
-    if (!name || !value || (*name != "Co" && *name != "colors")) continue;
-    if (const auto n = Number(*value)) return n;
-  }
-  return std::nullopt;
-}
-
-// DECRQSS's answer for the cursor shape "1$r<Ps> q": Ps (none is 0).
-std::optional<int> CursorShapeOfReply(std::string_view body) {
-  if (body.substr(0, 3) != "1$r" || body.size() < 5 || body.substr(body.size() - 2) != " q") return std::nullopt;
-  const std::string_view digits = body.substr(3, body.size() - 5);
-  if (digits.empty()) return 0;
-  return Number(digits);
-}
-
-// OSC 4's answer "4;<index>;<colour>": the index of the entry the terminal has.
-std::optional<int> PaletteEntryOfReply(std::string_view body) {
-  if (body.substr(0, 2) != "4;") return std::nullopt;
-  body.remove_prefix(2);
-  const std::size_t semi = body.find(';');
-  if (semi == std::string_view::npos || semi + 1 >= body.size() || body.substr(semi + 1) == "?") return std::nullopt;
-  return Number(body.substr(0, semi));
-}
-
-
 constexpr std::size_t kMaxString = 256;  // longer strings are no reply of ours
 constexpr std::size_t kMaxSequence = 64;  // longer sequences are no key of ours
-
-// The numbers of a parameter string: fields split by ';', the sub-parameters
-// of each by ':' ("1;5" or "49:33;3:3;33"). An empty number, or one of more
-// than 8 digits, is 0.
-using Fields = std::vector<std::vector<int>>;
-
-Fields ParseFields(std::string_view s) {
-  Fields out;
-  std::size_t start = 0;
-  while (start <= s.size()) {
-    std::size_t end = s.find(';', start);
-    if (end == std::string_view::npos) end = s.size();
-    std::string_view field = s.substr(start, end - start);
-    std::vector<int>& subs = out.emplace_back();
-    while (true) {
-      const std::size_t colon = field.find(':');
-      subs.push_back(Number(field.substr(0, colon)).value_or(0));
-      if (colon == std::string_view::npos) break;
-      field.remove_prefix(colon + 1);
-    }
-    start = end + 1;
-  }
-  return out;
-}
-
-// Sub-parameter j of field i, or `absent` when it is missing or 0.
-int FieldValue(const Fields& f, std::size_t i, std::size_t j, int absent) {
-  if (i >= f.size() || j >= f[i].size() || f[i][j] == 0) return absent;
-  return f[i][j];
-}
-
-// The first number of each field (xterm's sequences have no sub-parameters
-// of interest).
-std::vector<int> Parameters(std::string_view s) {
-  std::vector<int> out;
-  for (const auto& field : ParseFields(s)) out.push_back(field[0]);
-  return out;
-}
-
-bool AllOf(std::string_view s, std::string_view chars) { return s.find_first_not_of(chars) == std::string_view::npos; }
-
-// The terminal's answer in a CSI sequence: its parameter bytes and final byte.
-std::optional<TerminalReply> ReplyOfCsi(std::string_view seq, unsigned char f) {
-  using Kind = TerminalReply::Kind;
-  if (seq.empty()) return std::nullopt;
-  const char lead = seq[0];
-  std::string_view body = seq.substr(1);
-  if (f == 'c' && AllOf(body, "0123456789;")) {
-    if (lead == '?') return TerminalReply{.kind = Kind::kDeviceAttributes};
-    if (lead == '>') {  // CSI > Pp ; Pv ; Pc c
-      const Fields p = ParseFields(body);
-      return TerminalReply{.kind = Kind::kSecondaryAttributes, .value = p[0][0], .mode = FieldValue(p, 1, 0, 0)};
-    }
-  }
-  if (lead != '?') return std::nullopt;
-  if (f == 'u' && AllOf(body, "0123456789")) {  // CSI ? flags u
-    if (body.empty()) return TerminalReply{.kind = Kind::kKeyboardFlags};
-    if (const auto flags = Number(body)) return TerminalReply{.kind = Kind::kKeyboardFlags, .value = *flags};
-    return std::nullopt;
-  }
-  if (f == 'y' && body.size() > 1 && body.back() == '$') {  // CSI ? mode ; state $ y
-    body.remove_suffix(1);
-    const std::size_t semi = body.find(';');
-    if (semi == std::string_view::npos) return std::nullopt;
-    const auto mode = Number(body.substr(0, semi));
-    const auto state = Number(body.substr(semi + 1));
-    if (mode && state && *state <= 4) return TerminalReply{.kind = Kind::kModeReport, .value = *state, .mode = *mode};
-  }
-  return std::nullopt;
-}
-
-// How the bodies of the device control strings that answer our queries
-// begin: XTGETTCAP (found or not), XTVERSION, DECRQSS (valid or not).
-constexpr std::array<std::string_view, 5> kDcsReplies{"1+r", "0+r", ">|", "1$r", "0$r"};
-
-enum class DcsShape { kReply, kMaybe, kNot };
-
-DcsShape ShapeOfDcs(std::string_view begun) {
-  DcsShape shape = DcsShape::kNot;
-  for (const std::string_view r : kDcsReplies) {
-    if (begun == r) return DcsShape::kReply;
-    if (r.substr(0, begun.size()) == begun) shape = DcsShape::kMaybe;
-  }
-  return shape;
-}
 
 // The key of a "CSI n ~" sequence (also rxvt's ^ $ @ endings).
 std::optional<Key> TildeKey(int n, Modifiers m) {
@@ -761,25 +612,16 @@ void KeyDecoder::stringByte(unsigned char b, Micros now) {
     finishString();
   } else if (string_.size() < kMaxString) {
     string_.push_back(static_cast<char>(b));
-    if (stringIsOsc_ && string_ == "4;") stringIsReply_ = true;  // a palette entry's answer
+    if (stringIsOsc_ && OscBeginsReply(string_)) stringIsReply_ = true;
   } else {
     stringOverflow_ = true;
   }
 }
 
 void KeyDecoder::finishString() {
-  using Kind = TerminalReply::Kind;
   if (stringOverflow_) return;
-  if (stringIsOsc_) {
-    if (const auto entry = PaletteEntryOfReply(string_)) emit(DecodedInput::Reply({.kind = Kind::kPaletteEntry, .value = *entry}));
-  } else if (string_.substr(0, 2) == ">|") {
-    emit(DecodedInput::Reply({.kind = Kind::kTerminalName, .text = string_.substr(2)}));
-  } else if (const auto colours = ColoursOfCapabilityReply(string_)) {
-    emit(DecodedInput::Reply({.kind = Kind::kColours, .value = *colours}));
-  } else if (const auto shape = CursorShapeOfReply(string_)) {
-    emit(DecodedInput::Reply({.kind = Kind::kCursorShape, .value = *shape}));
-  }
   // Other strings (unknown capabilities, other commands) carry nothing for us.
+  if (auto reply = ReplyOfString(string_, stringIsOsc_)) emit(DecodedInput::Reply(std::move(*reply)));
 }
 
 void KeyDecoder::finishCsi(unsigned char f) {

@@ -16,38 +16,10 @@
 
 #include "console/alt_code.h"
 #include "console/key.h"
+#include "terminal/terminal_replies.h"
 #include "terminal/key_strings.h"
 
 namespace nuvo {
-
-// A terminal's answer to a query:
-//   kColours             how many colours it has (XTGETTCAP for "Co" or "colors"); value: the number
-//   kPaletteEntry        that it has a palette entry (OSC 4); value: the entry's index
-//   kDeviceAttributes    its primary device attributes, which end every batch of queries
-//   kKeyboardFlags       the progressive keyboard protocol's flags (CSI ? flags u); value: the flags
-//   kModeReport          a DECRQM answer (CSI ? mode ; state $ y); mode: the mode,
-//                        value: its state (0 unknown, 1 set, 2 reset, 3 always set, 4 always reset)
-//   kTerminalName        its name and version (XTVERSION, DCS > | text ST); text: the text
-//   kSecondaryAttributes its secondary device attributes (CSI > Pp ; Pv ; Pc c);
-//                        value: Pp (the terminal's type), mode: Pv (its version)
-//   kCursorShape         the cursor shape in effect (DECRQSS for DECSCUSR, DCS 1 $ r Ps SP q ST); value: Ps
-struct TerminalReply {
-  enum class Kind {
-    kColours,
-    kPaletteEntry,
-    kDeviceAttributes,
-    kKeyboardFlags,
-    kModeReport,
-    kTerminalName,
-    kSecondaryAttributes,
-    kCursorShape,
-  };
-  Kind kind = Kind::kDeviceAttributes;
-  int value = 0;
-  int mode = 0;
-  std::string text{};
-  friend bool operator==(const TerminalReply&, const TerminalReply&) = default;
-};
 
 // One result of decoding: an input event, a key the console cannot take
 // (a character code page 437 lacks), which the terminal answers with the

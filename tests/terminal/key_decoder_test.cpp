@@ -31,8 +31,7 @@ DecodedInput X(std::uint8_t s) { return K(Key::Extended(s)); }
 DecodedInput Fn(std::uint8_t first, int n) { return X(scan::FunctionKey(first, n)); }
 
 std::string ShowReply(const TerminalReply& r) {
-  static constexpr const char* kKinds[] = {"colours", "entry", "attributes", "flags", "mode", "name", "secondary"};
-  std::string s = std::string(kKinds[static_cast<int>(r.kind)]) + ":" + std::to_string(r.value);
+  std::string s = std::string(ReplyKindName(r.kind)) + ":" + std::to_string(r.value);
   if (r.mode != 0) s += ":mode" + std::to_string(r.mode);
   if (!r.text.empty()) s += ":'" + r.text + "'";
   return s + " ";
