@@ -20,6 +20,7 @@
 #include "terminal/input_path.h"
 #include "terminal/signals.h"
 #include "terminal/size_notice.h"
+#include "terminal/terminal_features.h"
 
 namespace nuvo {
 namespace {
@@ -76,9 +77,6 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error, const
   b->decoder_ = KeyDecoder(b->utf8_);
   b->depth_ = DepthOf(term, b->caps_);
   b->answeredDepth_ = b->depth_;
-  // Sent with the first frame: the queries so that they never hold up the
-  // picture, the device attributes request last. The Linux console knows
-  // none of them but the last: it is not asked.
   // Keypad transmit mode from the first frame on, and the entry's key
   // strings: what the terminal then sends; the mouse where it is to be taken.
   const MouseUse mouse = !options.mouse              ? MouseUse::kNever
@@ -89,8 +87,10 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error, const
   b->decoder_.setKeyStrings(b->caps_.keys);
   b->decoder_.setMouseReports(b->modes_.mouse);
   b->firstOutput_ = b->caps_.enableAcs + b->modes_.enter;
-  const bool linuxConsole = std::string_view(term).substr(0, std::string_view(term).find('-')) == "linux";
-  if (!linuxConsole) {
+  // Sent with the first frame: the queries so that they never hold up the
+  // picture, the device attributes request last. A terminal that would show
+  // them (the Linux console knows none but the last) is not asked.
+  if (FeaturesOfEntry(term).answersQueries) {
     b->firstOutput_ += ModeQueries();
     // The colour queries end with the device attributes request themselves.
     b->firstOutput_ += ShouldQueryColours(term, b->depth_) ? ColourQueries() : std::string(kDeviceAttributes);

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "terminal/terminal_features.h"
+
 namespace nuvo {
 namespace {
 
@@ -23,19 +25,6 @@ constexpr int kStateReset = 2;  // DECRQM: the mode is known and reset
 
 std::string PrivateMode(int mode, char action) { return "\x1b[?" + std::to_string(mode) + action; }
 
-// The name in an XTVERSION answer is what comes before its version, in
-// parentheses ("kitty(0.26.5)", "foot(1.16.2)") or after a space
-// ("WezTerm 20230712-072601-f4abf8fd", "contour 0.3.12"). Names are taken
-// as the terminals spell them: these draw the block elements themselves.
-bool DrawsBlocks(std::string_view answer) {
-  const std::string_view name = answer.substr(0, answer.find_first_of("( "));
-  if (name.size() == answer.size()) return false;  // no version: not a form these send
-  for (const std::string_view known : {"kitty", "foot", "WezTerm", "contour"}) {
-    if (name == known) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 void TerminalAnswers::take(const TerminalReply& reply) {
@@ -47,10 +36,12 @@ void TerminalAnswers::take(const TerminalReply& reply) {
       if (reply.mode == kSynchronizedOutput) synchronizedOutput = reply.value;
       if (reply.mode == kSgrMouse) sgrMouse = reply.value;
       break;
-    case TerminalReply::Kind::kTerminalName:
-      if (reply.text.rfind("XTerm(", 0) == 0) xterm = true;
-      drawsBlocks = DrawsBlocks(reply.text);
+    case TerminalReply::Kind::kTerminalName: {
+      const TerminalFeatures* features = FeaturesOfAnswer(reply.text);
+      if (features != nullptr && features->xtermModes) xterm = true;
+      drawsBlocks = features != nullptr && features->drawsBlocks;
       break;
+    }
     case TerminalReply::Kind::kSecondaryAttributes:
       if (reply.value == kXtermType) xterm = true;
       break;

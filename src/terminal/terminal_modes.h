@@ -22,10 +22,8 @@
 //   answers as one that reports the mouse (it knows mode 1006, or it is
 //   xterm); never where the user keeps the mouse for the terminal.
 // - Full blocks as the glyph U+2588: where the terminal's name (XTVERSION)
-//   is one of those that draw the block elements themselves, so that the
-//   glyph fills the cell edge to edge: kitty, foot, WezTerm, contour. Never
-//   by another name: xterm draws it from the font, and tmux and screen
-//   answer for themselves while another terminal draws.
+//   is one the table of terminals (terminal_features.h) says draws the
+//   block elements itself, so that the glyph fills the cell edge to edge.
 #pragma once
 
 #include <string>

@@ -3,6 +3,8 @@
 #include <curses.h>
 #include <term.h>
 
+#include "terminal/terminal_features.h"
+
 namespace nuvo {
 namespace {
 
@@ -20,19 +22,16 @@ std::string WithParameter(const std::string& cap, int p) {
   return s ? std::string(s) : std::string();
 }
 
-// The types whose own entry names an emulator that draws the block elements
-// itself rather than from a font (kitty, foot, WezTerm, Alacritty, contour):
-// U+2588 fills the cell edge to edge there. Not xterm's entries: xterm and
-// many others that go by them draw U+2588 from the font, which leaves a line
-// between rows; the terminal's own name (XTVERSION) can still turn the
-// glyph form on later.
-bool BlockGlyphJoins(const std::string& term) {
-  if (term == "xterm-kitty") return true;  // kitty's own entry, by xterm's family name
-  const std::string family = term.substr(0, term.find('-'));
-  for (const char* known : {"kitty", "foot", "wezterm", "alacritty", "contour"}) {
-    if (family == known) return true;
+// The keys of the entry set up: keypad transmit mode, the key strings that
+// begin with ESC, and whether it reports the mouse.
+void ReadKeys(TerminalCapabilities& c) {
+  c.keypadTransmit = Str("smkx");
+  c.keypadLocal = Str("rmkx");
+  for (const KeyCapability& k : KeyCapabilities()) {
+    const std::string bytes = Str(k.name.c_str());
+    if (bytes.size() > 1 && bytes[0] == '\x1b') c.keys.push_back({bytes, k.key});
   }
-  return false;
+  c.reportsMouse = !Str("kmous").empty();
 }
 
 }  // namespace
@@ -97,15 +96,10 @@ bool ReadTerminfo(const std::string& term, int fd, TerminalCapabilities* caps, s
   c.indexLineFeed = Str("ind") == "\n";
   c.showCursorTail = c.hideCursor == "\x1b[?25l" && c.showCursor.size() > 6 &&
                      c.showCursor.compare(c.showCursor.size() - 6, 6, "\x1b[?25h") == 0;
-  c.blockGlyphJoins = BlockGlyphJoins(term);
-  c.acsShadeIsText = c.acsShade != 0 && term.substr(0, term.find('-')) == "tmux";
-  c.keypadTransmit = Str("smkx");
-  c.keypadLocal = Str("rmkx");
-  for (const KeyCapability& k : KeyCapabilities()) {
-    const std::string bytes = Str(k.name.c_str());
-    if (bytes.size() > 1 && bytes[0] == '\x1b') c.keys.push_back({bytes, k.key});
-  }
-  c.reportsMouse = !Str("kmous").empty();
+  const TerminalFeatures& features = FeaturesOfEntry(term);
+  c.blockGlyphJoins = features.drawsBlocks;
+  c.acsShadeIsText = c.acsShade != 0 && features.acsShadeIsText;
+  ReadKeys(c);
   c.defaultLines = tigetnum("lines");
   c.defaultColumns = tigetnum("cols");
   del_curterm(set_curterm(nullptr));
