@@ -1,13 +1,14 @@
 #!/bin/bash
-# Nuvo in real terminals under Xvfb, keys typed with xdotool: kitty (the
-# keyboard protocol), xterm with metaSendsEscape, and mlterm with its
-# defaults. Each terminal runs the program through recorder.py, which logs
-# every byte with its time and asks the terminal for its keyboard flags and
-# cursor shape before the start and after the end.
+# Nuvo in real terminals under Xvfb, keys typed and clicks made with xdotool.
+# Each terminal is a row of the table below: its name, the journeys made in
+# it (in order, in one run of the program) and the command that runs a
+# program in it. Each runs the program through recorder.py, which logs every
+# byte with its time and asks the terminal for its keyboard flags and cursor
+# shape before the start and after the end.
 #
 # usage: tests/real_terminals/run.sh [path/to/nuvo]   (default: build/nuvo)
-# Installs what it needs with apt-get. Prints PASS or FAIL per case and a
-# final "N passed, N failed" line; exits non-zero when a case fails.
+# Installs what it needs through tools/apt.sh. Prints PASS or FAIL per case
+# and a final "N passed, N failed" line; exits non-zero when a case fails.
 set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,15 +25,11 @@ if [ ! -x "$nuvo" ]; then
 fi
 
 missing=()
-for pkg in xvfb kitty xterm mlterm xdotool python3; do
+for pkg in xvfb kitty xterm mlterm stterm xdotool python3; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo=sudo
-  $sudo apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${missing[@]}" >/dev/null ||
-    { $sudo apt-get update >/dev/null && $sudo apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${missing[@]}" >/dev/null; } ||
-    { echo "cannot install ${missing[*]}" >&2; exit 2; }
+  "$root/tools/apt.sh" install "${missing[@]}" >/dev/null || { echo "cannot install ${missing[*]}" >&2; exit 2; }
 fi
 
 work=$(mktemp -d)
@@ -79,135 +76,235 @@ waitfor() {
   return 1
 }
 
-# start NAME LOG COMMAND...: runs a terminal and focuses its window.
-start() {
-  local class=$1 log=$2; shift 2
-  "$@" >"$work/$class.stderr" 2>&1 &
-  pids+=($!)
-  waitfor 15 grep -q " out " "$log" || return 1
-  local win
-  win=$(xdotool search --sync --class "$class" 2>/dev/null | head -1)
-  [ -n "$win" ] && xdotool windowfocus --sync "$win" 2>/dev/null
-  sleep 0.3
-}
+# The terminals: NAME | JOURNEYS | COMMAND. The command gets the window's
+# title in $title, the recorder's command line in $run (and kitty its
+# remote-control socket in $sock), and opens a window of 100 x 35 cells.
+# An xterm with metaSendsEscape and an underline cursor must have both back;
+# mlterm with its defaults sends Alt+1 as UTF-8 "±" again after the end; st
+# sends its own editing keys until the program asks for keypad transmit
+# mode.
+terminals=(
+  'kitty  | kitty_notice kitty_esc_letter clock kitty_alt_release leave kitty_flags shape_kept kitty_modes_known
+          | kitty --title "$title" -o allow_remote_control=yes --listen-on "unix:$sock" -o initial_window_width=100c -o initial_window_height=35c $run'
+  'xterm  | notice clock alt_1_ends_clock leave tail=1b31 shape_kept
+          | xterm -T "$title" -xrm "XTerm*metaSendsEscape: true" -xrm "XTerm*cursorUnderLine: true" -geometry 100x35 -e $run'
+  'mlterm | notice clock alt_1_ends_clock leave tail=c2b1
+          | mlterm -T "$title" -g 100x35 -e $run'
+  'xterm  | notice_x edit_line leave
+          | xterm -T "$title" -geometry 100x35 -e $run'
+  'st     | notice_x edit_line leave
+          | st -t "$title" -g 100x35 -e $run'
+  'st     | notice clock alt_1_ends_clock leave
+          | st -t "$title" -g 100x35 -e $run'
+  'xterm  | click_notice click_file click_find leave
+          | xterm -T "$title" -geometry 100x35 -e $run'
+)
+
+# The window being driven, and where the picture's cell 1,1 is in it.
+win=""
+name=""
+log=""
+
+# --- steps of the journeys ----------------------------------------------
 
 alt_1() { xdotool keydown alt; sleep 0.05; xdotool key 1; sleep 0.05; xdotool keyup alt; }
 
+notice() {
+  waitfor 5 check seen "$log" "Press any key!"
+  sleep 0.3
+  xdotool key space
+  sleep 0.5
+}
+
+# The notice ended with x, which stays in the keyboard buffer: the first
+# line at the desktop begins with it.
+notice_x() {
+  waitfor 5 check seen "$log" "Press any key!"
+  sleep 0.3
+  xdotool type x
+  sleep 0.5
+}
+
 # From the desktop to the running Clock.
-to_clock() {
-  local log=$1
+clock() {
   xdotool type a; xdotool key Return
   sleep 0.3
   xdotool type c; xdotool key Return
   waitfor 5 check seen "$log" "Hold ALT press 1" && sleep 1.2
 }
 
-# Back from the Clock's prompt and out at the desktop.
+alt_1_ends_clock() {
+  alt_1
+  waitfor 2 check after-key "$log" 1b31
+  result "$name: Alt+1 ends the Clock" $? "$(check after-key "$log" 1b31) ms"
+}
+
+# Back from wherever the program is and out: an unknown command unwinds
+# every screen; Enter alone at the first desktop ends it.
 leave() {
-  local log=$1
-  xdotool type b; xdotool key Return
+  xdotool type q; xdotool key Return
   for _ in 1 2 3 4 5; do
     sleep 0.4
-    check exited "$log" && return 0
+    check exited "$log" && break
     xdotool keydown Return; sleep 0.05; xdotool keyup Return
   done
   waitfor 3 check exited "$log"
+  result "$name: the program ends" $?
 }
 
-# --- kitty: the keyboard protocol ---------------------------------------
-log=$work/kitty.log
-sock=$work/kitty.sock
-if start kitty "$log" kitty -o allow_remote_control=yes --listen-on "unix:$sock" \
-     -o initial_window_width=100c -o initial_window_height=35c \
-     "$python" "$here/recorder.py" "$log" -- "$nuvo"; then
-  screen() { kitty @ --to "unix:$sock" get-text 2>/dev/null; }
+# What the terminal sends for Alt+1 after the end.
+tail_is() {
+  sleep 0.5
+  alt_1
+  sleep 0.5
+  waitfor 5 grep -q " tail " "$log"
+  local tail
+  tail=$(check tail "$log")
+  [ "$tail" = "$1" ]
+  result "$name: after the end Alt+1 sends what it sent before ($1)" $? "sent $tail"
+}
+
+shape_kept() {
+  local shape
+  shape=$(check shape-kept "$log")
+  result "$name: after the end the cursor shape is the terminal's own" $? "$shape"
+}
+
+# The line "x" (from the notice) edited into "f" with Home, Delete, Insert
+# and End: "xab", Home, Delete twice ("b"), Insert, "f" ("fb"), End,
+# Backspace. Any of the four misread leaves another line ("fxa", "", "fa",
+# "b", "xab" ...), which no rule takes: the program ends instead of opening
+# the File menu.
+edit_line() {
+  xdotool type ab
+  for key in Home Delete Delete Insert; do xdotool key "$key"; sleep 0.1; done
+  xdotool type f
+  for key in End BackSpace; do xdotool key "$key"; sleep 0.1; done
+  xdotool key Return
+  waitfor 3 check seen "$log" "ename"  # the File menu's "Rename", its R marked
+  local ok=$?
+  check exited "$log" && ok=1
+  result "$name: Home, Delete, Insert and End edit the line as in xterm" $ok
+}
+
+# --- kitty: the keyboard protocol ----------------------------------------
+
+kitty_text() { kitty @ --to "unix:$sock" get-text 2>/dev/null; }
+
+kitty_notice() {
   waitfor 5 check seen "$log" "Press any key!"
   sleep 0.3
   xdotool key shift
   waitfor 3 sh -c "kitty @ --to unix:$sock get-text | grep -q 'Command:'"
-  result "kitty: Shift alone ends the start-up notice" $?
+  result "$name: Shift alone ends the start-up notice" $?
+}
 
+kitty_esc_letter() {
   xdotool type ab
   waitfor 2 sh -c "kitty @ --to unix:$sock get-text | grep -q 'Command:? ab'"
   xdotool key --delay 0 Escape x
   waitfor 2 sh -c "kitty @ --to unix:$sock get-text | grep -q 'Command:? x *\$'"
-  ok=$?
-  result "kitty: Esc then a letter at once at a prompt: an empty line and the letter" $ok \
-    "$(screen | grep -o 'Command:.*' | sed 's/ *$//')"
+  result "$name: Esc then a letter at once at a prompt: an empty line and the letter" $? \
+    "$(kitty_text | grep -o 'Command:.*' | sed 's/ *$//')"
   xdotool key BackSpace
+}
 
-  to_clock "$log"
+kitty_alt_release() {
   alt_1
   waitfor 2 check alt-release "$log"
+  local ms ok=1
   ms=$(check alt-release "$log")
-  ok=1
   [ "$ms" != none ] && "$python" -c "import sys; sys.exit(0 if float('$ms') <= 50 else 1)" && ok=0
-  result "kitty: Alt+1 ends the Clock within 50 ms of Alt's release" $ok "$ms ms"
+  result "$name: Alt+1 ends the Clock within 50 ms of Alt's release" $ok "$ms ms"
+}
 
-  leave "$log"
-  result "kitty: the program ends" $?
+kitty_flags() {
   waitfor 3 check flags-after "$log"
+  local flags
   flags=$(check flags-after "$log")
   [ "$flags" = 0 ]
-  result "kitty: after the end the keyboard flags are 0" $? "flags $flags"
-  shape=$(check shape-kept "$log")
-  result "kitty: after the end the cursor shape is kitty's own" $? "$shape"
-  ! grep -q "PARSE ERROR" "$work/kitty.stderr"
-  result "kitty: no mode kitty does not know" $? "$(grep -m1 'PARSE ERROR' "$work/kitty.stderr")"
-else
-  result "kitty starts under Xvfb" 1
-fi
+  result "$name: after the end the keyboard flags are 0" $? "flags $flags"
+}
 
-# --- xterm with metaSendsEscape and an underline cursor: both given back
-log=$work/xterm.log
-if start xterm "$log" xterm -xrm 'XTerm*metaSendsEscape: true' -xrm 'XTerm*cursorUnderLine: true' -geometry 100x35 \
-     -e "$python" "$here/recorder.py" "$log" --listen 6 -- "$nuvo"; then
+kitty_modes_known() {
+  ! grep -q "PARSE ERROR" "$work/$title.stderr"
+  result "$name: no mode kitty does not know" $? "$(grep -m1 'PARSE ERROR' "$work/$title.stderr")"
+}
+
+# --- the mouse -----------------------------------------------------------
+
+# click ROW COL: a click on the picture's cell. The picture sits in the
+# middle of the window's 100 x 35 cells, as the program places it; the
+# cell's size is the window's over its cells, less xterm's border of 2.
+click() {
+  local geometry width height border=2
+  geometry=$(xdotool getwindowgeometry --shell "$win")
+  width=$(echo "$geometry" | sed -n 's/^WIDTH=//p')
+  height=$(echo "$geometry" | sed -n 's/^HEIGHT=//p')
+  local top=$(((35 - 30) / 2)) left=$(((100 - 80) / 2))
+  local x y
+  x=$("$python" -c "print(int($border + ($left + $2 - 0.5) * ($width - 2 * $border) / 100))")
+  y=$("$python" -c "print(int($border + ($top + $1 - 0.5) * ($height - 2 * $border) / 35))")
+  xdotool mousemove --window "$win" "$x" "$y" click 1
+}
+
+click_notice() {
   waitfor 5 check seen "$log" "Press any key!"
   sleep 0.3
-  xdotool key space
-  sleep 0.5
-  to_clock "$log"
-  alt_1
-  waitfor 2 check after-key "$log" 1b31
-  result "xterm: Alt+1 ends the Clock" $? "$(check after-key "$log" 1b31) ms"
-  leave "$log"
-  result "xterm: the program ends" $?
-  sleep 0.5
-  alt_1
-  sleep 0.5
-  waitfor 5 grep -q " tail " "$log"
-  tail=$(check tail "$log")
-  [ "$tail" = 1b31 ]
-  result "xterm: after the end Alt+1 still sends Esc 1" $? "sent $tail"
-  shape=$(check shape-kept "$log")
-  result "xterm: after the end the cursor shape is xterm's own" $? "$shape"
-else
-  result "xterm starts under Xvfb" 1
-fi
+  click 15 40
+  waitfor 3 check seen "$log" "ommand:"
+  result "$name: a click ends the start-up notice" $?
+}
 
-# --- mlterm with its defaults: Alt as Esc while the program runs --------
-log=$work/mlterm.log
-if start mlterm "$log" mlterm -g 100x35 -e "$python" "$here/recorder.py" "$log" --listen 6 -- "$nuvo"; then
-  waitfor 5 check seen "$log" "Press any key!"
+click_file() {
   sleep 0.3
-  xdotool key space
-  sleep 0.5
-  to_clock "$log"
-  alt_1
-  waitfor 2 check after-key "$log" 1b31
-  result "mlterm: Alt+1 ends the Clock" $? "$(check after-key "$log" 1b31) ms"
-  leave "$log"
-  result "mlterm: the program ends" $?
-  sleep 0.5
-  alt_1
-  sleep 0.5
-  waitfor 5 grep -q " tail " "$log"
-  tail=$(check tail "$log")
-  [ "$tail" = c2b1 ]
-  result "mlterm: after the end Alt+1 sends its own default again" $? "sent $tail"
-else
-  result "mlterm starts under Xvfb" 1
-fi
+  click 2 3  # "File" on the menu bar
+  waitfor 3 check seen "$log" "ename"
+  result "$name: a click on File opens the File menu" $?
+}
+
+click_find() {
+  sleep 0.3
+  click 3 6  # "Find" in the drop-down
+  waitfor 3 check seen "$log" "what?"
+  result "$name: a click on Find opens the Find dialog" $?
+  xdotool type x; xdotool key Return  # a name: FILE NOT FOUND, then a desktop after 2 s
+  waitfor 5 check seen "$log" "NOT FOUND" && sleep 2.5
+}
+
+# --- the run ----------------------------------------------------------------
+
+trim() { local s=$1; s=${s#"${s%%[![:space:]]*}"}; echo "${s%"${s##*[![:space:]]}"}"; }
+
+row=0
+for entry in "${terminals[@]}"; do
+  row=$((row + 1))
+  IFS='|' read -r name journeys command <<<"${entry//$'\n'/ }"
+  name=$(trim "$name")
+  journeys=$(trim "$journeys")
+  command=$(trim "$command")
+  title=nuvo-$row-$name
+  log=$work/$title.log
+  sock=$work/$title.sock
+  listen=""
+  case $journeys in *tail=*) listen="--listen 6" ;; esac
+  run="$python $here/recorder.py $log $listen -- $nuvo"
+  eval "$command" >"$work/$title.stderr" 2>&1 &
+  pids+=($!)
+  if ! waitfor 15 grep -q " out " "$log"; then
+    result "$name starts under Xvfb" 1 "$(head -c 300 "$work/$title.stderr")"
+    continue
+  fi
+  win=$(xdotool search --sync --name "^$title\$" 2>/dev/null | head -1)
+  [ -n "$win" ] && xdotool windowfocus --sync "$win" 2>/dev/null
+  sleep 0.3
+  for step in $journeys; do
+    case $step in
+      tail=*) tail_is "${step#tail=}" ;;
+      *) "$step" ;;
+    esac
+  done
+done
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
