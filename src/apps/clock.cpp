@@ -68,9 +68,9 @@ void Clock(TextConsole& c) {
   // A press on the hint types what it says: the character with code 1 while
   // the clock runs, then "b" at the prompt.
   std::size_t shownLength = 0;
-  c.OfferItems({WordItem(kHintRow, kHintCol, kHint, '\x01')});
+  c.offerItems({WordItem(kHintRow, kHintCol, kHint, '\x01')});
   while (c.PollKey() != CharText(1)) shownLength = ClockPass(c, shownLength);
-  c.OfferItems({});
+  c.offerItems({});
   MarkWord(c, kHintRow, kHintCol, kHint, 'b');
   PromptAndRunRules(c, {{'b', MainDesktop}});
 }
