@@ -116,15 +116,15 @@ class TextConsole {
   ScreenState state_;
   std::deque<Key> keys_;
   bool breakPending_ = false;
-  ScreenState shown_;                   // the picture the back end was last given
-  bool shownOnce_ = false;
-  std::vector<Pos>* echo_ = nullptr;    // the line editor's cells, moved along by scrolls
   std::vector<PointerItem> items_;      // offered at the waits now
   std::vector<PointerItem> offered_;    // the items the back end was last given
   std::vector<PointerItem> marked_;
   PressWait pressWait_ = PressWait::kNone;
   bool keepHistory_ = false;
   std::vector<Key> history_;
+  ScreenState shown_;                   // the picture the back end was last given
+  bool shownOnce_ = false;
+  std::vector<Pos>* echo_ = nullptr;    // the line editor's cells, moved along by scrolls
   int activationDepth_ = 0;
   int activationLimit_ = kMaxActivations;
 };
