@@ -202,3 +202,31 @@ TEST(PointerJourney, APressReplacesWhatWasTypedAtThePrompt) {
 
 }  // namespace
 }  // namespace nuvo
+
+namespace nuvo {
+namespace {
+
+// The break report takes the desktop's items away, and its last wait ends
+// at a press anywhere, as at any key; presses during its short delay do not
+// end it, as keys do not.
+TEST(PointerJourney, TheBreakReportOffersNothingAndEndsAtAPress) {
+  Journey j;
+  std::vector<PointerItem> atPrompt, atReport;
+  j.backend.modifier()
+      .check([&](const ScreenState&) { atPrompt = j.backend.offered(); })
+      .type("\x03")
+      .pressAt(2, 2)  // during the delay: dropped
+      .check([&](const ScreenState&) { atReport = j.backend.offered(); })
+      .advanceMs(300);
+  EXPECT_EQ(j.run(), std::nullopt);  // still waiting for a key
+  EXPECT_FALSE(atPrompt.empty());
+  EXPECT_TRUE(atReport.empty());
+
+  Journey k;
+  k.backend.modifier().type("\x03").advanceMs(300).pressAt(20, 40);
+  EXPECT_EQ(k.run(), 0);
+  EXPECT_EQ(k.screen().mode, DisplayMode::kStartUp);
+}
+
+}  // namespace
+}  // namespace nuvo
