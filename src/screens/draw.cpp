@@ -41,10 +41,6 @@ void Window(TextConsole& console, int top, int left, int width, int lastBody, st
                 });
 }
 
-}  // namespace nuvo
-
-namespace nuvo {
-
 namespace {
 
 char LowerCase(char letter) { return letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter - 'A' + 'a') : letter; }
