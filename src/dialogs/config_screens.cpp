@@ -28,12 +28,12 @@ void ConfigWindow(TextConsole& c) {
               Line(9, 12, kYellow, "V"),
               Line(9, 13, kLightGrey, "ideo config"),
           });
-  const std::string command = CommandPrompt(c);
-  RunRules(c, command,
-           {
-               {'s', SoundConfig},
-               {'v', VideoConfig},
-           });
+  MarkWord(c, 8, 12, "Sound config", 's');
+  MarkWord(c, 9, 12, "Video config", 'v');
+  PromptAndRunRules(c, {
+                           {'s', SoundConfig},
+                           {'v', VideoConfig},
+                       });
 }
 
 void SoundConfig(TextConsole& c) {
@@ -44,12 +44,12 @@ void SoundConfig(TextConsole& c) {
               Line(9, 13, kLightGrey, "ound Blaster"),
               Line(9, 12, kYellow, "S"),
           });
-  const std::string command = CommandPrompt(c);
-  RunRules(c, command,
-           {
-               {'s', SoundChosenNotice},
-               {'p', SoundChosenNotice},
-           });
+  MarkWord(c, 8, 12, "PC sound", 'p');
+  MarkWord(c, 9, 12, "Sound Blaster", 's');
+  PromptAndRunRules(c, {
+                           {'s', SoundChosenNotice},
+                           {'p', SoundChosenNotice},
+                       });
 }
 
 void VideoConfig(TextConsole& c) {
@@ -60,12 +60,12 @@ void VideoConfig(TextConsole& c) {
               Line(9, 12, kYellow, "V"),
               Line(9, 13, kLightGrey, "GA graphics"),
           });
-  const std::string command = CommandPrompt(c);
-  RunRules(c, command,
-           {
-               {'a', MainDesktop},
-               {'v', VgaError},
-           });
+  MarkWord(c, 8, 12, "ASICII graphics", 'a');
+  MarkWord(c, 9, 12, "VGA graphics", 'v');
+  PromptAndRunRules(c, {
+                           {'a', MainDesktop},
+                           {'v', VgaError},
+                       });
 }
 
 void VgaError(TextConsole& c) { Notice(c, "ERROR!", 11, "VGA IS NOT SUPPORTED IN THIS DEMO!"); }
