@@ -11,18 +11,34 @@
 namespace nuvo::pty {
 namespace {
 
+// The picture's top left corner in a window of 40 x 100 cells: (5, 10) cells in.
+constexpr int kTop = 5;
+constexpr int kLeft = 10;
+
+// A press of the first button on the picture's cell, and its release, as
+// xterm reports them in the SGR form (the window's cell).
+std::string Press(int row, int col) {
+  const std::string at = std::to_string(col + kLeft) + ";" + std::to_string(row + kTop);
+  return "\x1b[<0;" + at + "M\x1b[<0;" + at + "m";
+}
+
+bool PromptShows(const PtyProcess& s) { return s.text(2 + kTop, 68 + kLeft, 8) == "Command:"; }
+
+// The program in a window bigger than the picture, at the first desktop's prompt.
 std::unique_ptr<PtyProcess> AtThePrompt(const std::vector<std::string>& args, std::string* error) {
   SpawnOptions o;
   o.program = NUVO_BINARY;
   o.args = args;
+  o.rows = 40;
+  o.cols = 100;
   auto p = PtyProcess::Spawn(o, error);
   if (!p) return p;
-  if (!p->waitForText(12, 35, "Press any key!")) {
+  if (!p->waitForText(12 + kTop, 35 + kLeft, "Press any key!")) {
     *error = "no start-up notice";
     return nullptr;
   }
   p->write(" ");
-  if (!p->waitFor([](const PtyProcess& s) { return s.text(2, 68, 8) == "Command:"; })) {
+  if (!p->waitFor(PromptShows)) {
     *error = "no prompt";
     return nullptr;
   }
@@ -46,16 +62,17 @@ TEST(PtyMouse, NoMouseSendsNoMouseModeAndTheDefaultTakesItAndGivesItBack) {
   }
 }
 
-// Presses, releases, motion and the wheel at a prompt, some of them cut in
-// the middle by a pause far longer than the escape delay: none of their
-// bytes reach the line.
+// Presses beside the picture, releases, motion and the wheel at a prompt,
+// some of them cut in the middle by a pause far longer than the escape
+// delay: none of their bytes reach the line, and no press off the picture
+// chooses anything.
 TEST(PtyMouse, ReportsTypeNothingWholeOrCut) {
   std::string error;
   auto p = AtThePrompt({}, &error);
   ASSERT_TRUE(p) << error;
   const std::vector<std::string> pieces = {
-      "\x1b[<0;75;3M\x1b[<0;75;3m", "\x1b[<32;10;10M\x1b[<64;10;10M\x1b[<2;1;1M\x1b[<2;1;1m",
-      "\x1b[<0;1", "0;2", "0M\x1b[<0;10;20m", "\x1b[", "<0;", "1;1M",
+      "\x1b[<0;95;3M\x1b[<0;95;3m", "\x1b[<32;10;10M\x1b[<64;10;10M\x1b[<2;1;1M\x1b[<2;1;1m",
+      "\x1b[<0;1", "0;4", "0M\x1b[<0;10;40m", "\x1b[", "<0;", "1;1M", "\x1b[<0;90;36M",
   };
   for (const std::string& piece : pieces) {
     p->write(piece);
@@ -64,15 +81,48 @@ TEST(PtyMouse, ReportsTypeNothingWholeOrCut) {
   // The line holds the blank that ended the notice, and then the x alone.
   p->write("x");
   const auto line = [](const PtyProcess& s) {
-    const std::string row = s.rowText(2);
+    const std::string row = s.rowText(2 + kTop);
     const std::size_t at = row.find("Command:?");
     return at == std::string::npos ? std::string() : row.substr(at + 9);
   };
-  ASSERT_TRUE(p->waitFor([&](const PtyProcess& s) { return line(s).find('x') != std::string::npos; })) << p->rowText(2);
+  ASSERT_TRUE(p->waitFor([&](const PtyProcess& s) { return line(s).find('x') != std::string::npos; }))
+      << p->rowText(2 + kTop);
   p->settle(Millis{100});
-  EXPECT_EQ(line(*p).substr(0, line(*p).find_last_not_of(' ') + 1), "  x") << p->rowText(2);
+  EXPECT_EQ(line(*p).substr(0, line(*p).find_last_not_of(' ') + 1), "  x") << p->rowText(2 + kTop);
   p->write("\x7f\x7f\r");
   ASSERT_TRUE(p->waitExit());
+}
+
+// The journey of the File menu's Find by presses alone, the picture in the
+// middle of a bigger window: a press anywhere ends the notice, File opens
+// the menu, Find the dialog; a press off the picture does nothing.
+TEST(PtyMouse, PressesDriveAJourneyWhereThePictureSitsInABiggerWindow) {
+  SpawnOptions o;
+  o.program = NUVO_BINARY;
+  o.rows = 40;
+  o.cols = 100;
+  std::string error;
+  auto p = PtyProcess::Spawn(o, &error);
+  ASSERT_TRUE(p) << error;
+  ASSERT_TRUE(p->waitForText(12 + kTop, 35 + kLeft, "Press any key!"));
+  p->write(Press(20, 40));
+  ASSERT_TRUE(p->waitFor(PromptShows)) << "a press ends the notice";
+  p->write("\x1b[<0;5;7M\x1b[<0;5;7m");  // left of the menu bar's File, off the picture
+  p->settle(Millis{200});
+  EXPECT_FALSE(AnyRowHas(*p, "Rename")) << "nothing chosen off the picture";
+  p->write(Press(2, 3));  // "File"
+  ASSERT_TRUE(p->waitForText(3 + kTop, 5 + kLeft, "Find")) << p->rowText(3 + kTop);
+  EXPECT_TRUE(AnyRowHas(*p, "Rename"));
+  p->write(Press(3, 6));  // "Find"
+  ASSERT_TRUE(p->waitFor([](const PtyProcess& s) { return AnyRowHas(s, "Find what?"); })) << p->rowText(8 + kTop);
+  p->write("x\r");
+  ASSERT_TRUE(p->waitFor([](const PtyProcess& s) { return AnyRowHas(s, "FILE NOT FOUND"); }));
+  // Back at a desktop after the pause: an unknown command unwinds every screen.
+  ASSERT_TRUE(p->waitFor([](const PtyProcess& s) { return !AnyRowHas(s, "FILE NOT FOUND") && PromptShows(s); },
+                         Millis{6000}));
+  p->write("q\r");
+  ASSERT_TRUE(p->waitExit());
+  for (const int mode : {1000, 1006}) EXPECT_FALSE(PrivateModeSet(p->output(), mode)) << mode;
 }
 
 }  // namespace
