@@ -265,6 +265,18 @@ const std::vector<KeyCapability>& KeyCapabilities() {
     }
     for (int n = 1; n <= kFunctionKeys; ++n) caps.push_back({"kf" + std::to_string(n), Scan(Named::kF1, {}, n)});
     caps.push_back({"kcbt", Key::Extended(scan::kShiftTab)});
+    // The keypad in keypad transmit mode: its Enter, operators and digits
+    // (PuTTY sends some of them as xterm sends F2 to F4).
+    struct PadKey {
+      const char* name;
+      std::uint8_t code;
+    };
+    static constexpr std::array<PadKey, 17> kPad{{
+        {"kent", code::kEnter}, {"kpADD", '+'}, {"kpSUB", '-'}, {"kpMUL", '*'}, {"kpDIV", '/'}, {"kpDOT", '.'},
+        {"kpCMA", ','},         {"kpZRO", '0'}, {"kp1", '1'},   {"kp2", '2'},   {"kp3", '3'},   {"kp4", '4'},
+        {"kp5", '5'},           {"kp6", '6'},   {"kp7", '7'},   {"kp8", '8'},   {"kp9", '9'},
+    }};
+    for (const PadKey& k : kPad) caps.push_back({k.name, Key::Char(k.code)});
     return caps;
   }();
   return kCapabilities;

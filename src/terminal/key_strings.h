@@ -26,8 +26,9 @@ struct KeyCapability {
 // The key capabilities read from an entry: the cursor keys, Home, End,
 // Insert, Delete, Page Up and Page Down plain (kcuu1, khome, kpp ...), with
 // Shift (kUP, kLFT, kHOM, kDC, kPRV ...) and with the modifier numbers 3 to 8
-// of the extended names (kUP5 is Ctrl+Up, kDC3 Alt+Delete), F1 to F12 and
-// Shift+Tab (kcbt).
+// of the extended names (kUP5 is Ctrl+Up, kDC3 Alt+Delete), F1 to F12,
+// Shift+Tab (kcbt), and the keypad's Enter, operators and digits (kent,
+// kpADD, kp5 ...).
 const std::vector<KeyCapability>& KeyCapabilities();
 
 }  // namespace nuvo

@@ -116,6 +116,13 @@ std::map<std::string, Key> ExpectedKeys() {
   const std::array<std::uint8_t, 12> f{scan::kF1, 60, 61, 62, 63, 64, 65, 66, 67, scan::kF10, scan::kF11, scan::kF12};
   for (int i = 0; i < 12; ++i) keys["kf" + std::to_string(i + 1)] = Key::Extended(f[static_cast<std::size_t>(i)]);
   keys["kcbt"] = Key::Extended(scan::kShiftTab);
+  keys["kent"] = Key::Char(code::kEnter);
+  for (const auto& [name, c] : std::map<std::string, char>{{"kpADD", '+'}, {"kpSUB", '-'}, {"kpMUL", '*'},
+                                                          {"kpDIV", '/'}, {"kpDOT", '.'}, {"kpCMA", ','},
+                                                          {"kpZRO", '0'}}) {
+    keys[name] = Key::Char(static_cast<std::uint8_t>(c));
+  }
+  for (char d = '1'; d <= '9'; ++d) keys[std::string("kp") + d] = Key::Char(static_cast<std::uint8_t>(d));
   return keys;
 }
 
