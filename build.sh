@@ -64,6 +64,7 @@ tools/apt.sh install "${missing[@]}"
 if [[ $what == deb ]]; then
   version=$(sed -n 's/^project(nuvo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
   deb="../nuvo_${version}_$(dpkg-architecture -qDEB_HOST_ARCH).deb"
+  rm -f "../nuvo-dbgsym_${version}_"*.deb  # none is made under DEB_BUILD_OPTIONS=nostrip
   dpkg-buildpackage --build=binary --no-sign -j"${NUVO_JOBS:-$(nproc)}" >"${TMPDIR:-/tmp}/nuvo-deb.log" 2>&1 || {
     tail -n 40 "${TMPDIR:-/tmp}/nuvo-deb.log" >&2
     echo "build.sh deb: dpkg-buildpackage failed (the whole log: ${TMPDIR:-/tmp}/nuvo-deb.log)" >&2
@@ -73,7 +74,10 @@ if [[ $what == deb ]]; then
   debian/rules clean >/dev/null 2>&1
   # No error and no warning may stand; informational and pedantic tags are
   # shown, not fatal (there are none today).
-  lintian --fail-on error,warning --info --display-info --pedantic "$deb"
+  # DEB_BUILD_OPTIONS=nostrip asks for the unstripped program lintian refuses.
+  unstripped=()
+  if [[ " ${DEB_BUILD_OPTIONS:-} " == *" nostrip "* ]]; then unstripped=(--suppress-tags unstripped-binary-or-object); fi
+  lintian --fail-on error,warning --info --display-info --pedantic "${unstripped[@]}" "$deb"
   echo "lintian: no error and no warning (any informational tag is listed above)"
   # What a desktop reads from the package, which lintian does not check
   # closely: the menu entry and the software centre's metadata.
