@@ -161,7 +161,7 @@ sys.path.insert(0, os.path.join(os.getcwd(), "tests", "ssh"))
 import nuvo_pty
 
 terminal = nuvo_pty.Terminal(sys.argv[1:], dict(os.environ))
-shown = terminal.wait_for(*nuvo_pty.NOTICE, timeout=float(os.environ.get("NUVO_FRESH_RUN_TIMEOUT", "1800")))
+shown = terminal.wait_for("Press any key!", timeout=float(os.environ.get("NUVO_FRESH_RUN_TIMEOUT", "1800")))
 terminal.kill()  # unshare: every process of the root goes with it
 terminal.wait_exit(timeout=30)
 if not shown:

@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 version=$(sed -n 's/^project(nuvo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-deb=$(realpath "${1:-../nuvo_${version}_$(dpkg-architecture -qDEB_HOST_ARCH).deb}")
+deb=$(realpath "${1:-../nuvo_${version}_$(dpkg --print-architecture).deb}")
 failed=0
 check() {  # check WHAT COMMAND...: runs the command, says how it went
   local what=$1
