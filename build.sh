@@ -17,8 +17,9 @@ usage: ./build.sh [run|test|build|web|serve [PORT]|deb]
   serve   the same, then serve the page on http://127.0.0.1:PORT/ (PORT, from
           the argument or the environment, is 8000 when not given)
   deb     install what is missing (debhelper, lintian) and build the Debian
-          package nuvo_VERSION_ARCH.deb in the folder above this one, then
-          check it with lintian
+          package nuvo_VERSION_ARCH.deb (and its debugging symbols,
+          nuvo-dbgsym_VERSION_ARCH.deb) in the folder above this one, then
+          check it with lintian, desktop-file-validate and appstreamcli
 
 Missing Debian packages are installed with apt-get (through sudo when you are
 not root); when another process holds the package manager's lock it says so
@@ -48,7 +49,8 @@ packages=(g++ cmake ninja-build pkg-config libncurses-dev ncurses-term libgtest-
           libvterm-dev libpng-dev tmux locales)
 case $what in
   web | serve) packages=(emscripten cmake ninja-build python3 console-data googletest) ;;
-  deb) packages=(build-essential debhelper lintian cmake ninja-build pkg-config libncurses-dev) ;;
+  deb) packages=(build-essential debhelper lintian cmake ninja-build pkg-config libncurses-dev
+                 desktop-file-utils appstream) ;;
 esac
 
 missing=()
@@ -62,6 +64,7 @@ tools/apt.sh install "${missing[@]}"
 if [[ $what == deb ]]; then
   version=$(sed -n 's/^project(nuvo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
   deb="../nuvo_${version}_$(dpkg-architecture -qDEB_HOST_ARCH).deb"
+  rm -f "../nuvo-dbgsym_${version}_"*.deb  # none is made under DEB_BUILD_OPTIONS=nostrip
   dpkg-buildpackage --build=binary --no-sign -j"${NUVO_JOBS:-$(nproc)}" >"${TMPDIR:-/tmp}/nuvo-deb.log" 2>&1 || {
     tail -n 40 "${TMPDIR:-/tmp}/nuvo-deb.log" >&2
     echo "build.sh deb: dpkg-buildpackage failed (the whole log: ${TMPDIR:-/tmp}/nuvo-deb.log)" >&2
@@ -71,9 +74,23 @@ if [[ $what == deb ]]; then
   debian/rules clean >/dev/null 2>&1
   # No error and no warning may stand; informational and pedantic tags are
   # shown, not fatal (there are none today).
-  lintian --fail-on error,warning --info --display-info --pedantic "$deb"
+  # DEB_BUILD_OPTIONS=nostrip asks for the unstripped program lintian refuses.
+  unstripped=()
+  if [[ " ${DEB_BUILD_OPTIONS:-} " == *" nostrip "* ]]; then unstripped=(--suppress-tags unstripped-binary-or-object); fi
+  lintian --fail-on error,warning --info --display-info --pedantic "${unstripped[@]}" "$deb"
   echo "lintian: no error and no warning (any informational tag is listed above)"
+  # What a desktop reads from the package, which lintian does not check
+  # closely: the menu entry and the software centre's metadata.
+  unpacked=$(mktemp -d)
+  trap 'rm -rf "$unpacked"' EXIT
+  dpkg-deb -x "$deb" "$unpacked"
+  desktop-file-validate "$unpacked/usr/share/applications/nuvo.desktop"
+  echo "desktop-file-validate: the desktop entry is valid"
+  appstreamcli validate --no-net "$unpacked"/usr/share/metainfo/*.metainfo.xml
+  appstreamcli validate-tree --no-net "$unpacked"
   echo "The package is $(cd .. && pwd)/${deb#../}"
+  dbgsym="../nuvo-dbgsym_${version}_$(dpkg-architecture -qDEB_HOST_ARCH).deb"
+  if [ -e "$dbgsym" ]; then echo "Its debugging symbols are in $(cd .. && pwd)/${dbgsym#../}"; fi
   exit 0
 fi
 

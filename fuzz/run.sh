@@ -24,9 +24,18 @@ jobs=${NUVO_FUZZ_JOBS:-$(nproc 2>/dev/null || echo 1)}
 if [ "$jobs" -gt ${#targets[@]} ]; then jobs=${#targets[@]}; fi
 if [ "$jobs" -lt 1 ]; then jobs=1; fi
 
-generator=()
-if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
-CXX=${NUVO_FUZZ_CXX:-clang++} cmake -S . -B "$build" "${generator[@]}" -DNUVO_FUZZ=ON \
+# What the build needs, installed when missing: clang with its fuzzer and
+# sanitizer runtimes (libclang-rt-dev, for Debian's default clang), the
+# terminal library and libvterm (the frame writer's target checks against it).
+packages=(clang libclang-rt-dev cmake ninja-build pkg-config libncurses-dev libvterm-dev)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")
+done
+tools/apt.sh install "${missing[@]}"
+
+# The fuzz targets only: no test programs, so no GoogleTest.
+CXX=${NUVO_FUZZ_CXX:-clang++} cmake -S . -B "$build" -G Ninja -DNUVO_FUZZ=ON -DBUILD_TESTING=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target "${targets[@]}"
 

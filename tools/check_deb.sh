@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
 # Checks the package that ./build.sh deb made as a user of it would: installs
 # it with apt-get, runs /usr/games/nuvo --version and the tour on a
-# pseudo-terminal, then removes and purges it and sees that nothing of it is
-# left. Needs root (or sudo) and a machine where nuvo is not installed yet.
+# pseudo-terminal, sees its desktop entry, icons and metadata in place and
+# the program hardened (hardening-check), then removes and purges it and
+# sees that nothing of it is left. Needs root (or sudo) and a machine where
+# nuvo is not installed yet; installs what the checks need (python3 and
+# libvterm for the tour, devscripts for hardening-check).
 #   tools/check_deb.sh [PACKAGE.deb]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 version=$(sed -n 's/^project(nuvo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-deb=$(realpath "${1:-../nuvo_${version}_$(dpkg-architecture -qDEB_HOST_ARCH).deb}")
+deb=$(realpath "${1:-../nuvo_${version}_$(dpkg --print-architecture).deb}")
 failed=0
 check() {  # check WHAT COMMAND...: runs the command, says how it went
   local what=$1
   shift
   if "$@"; then echo "ok: $what"; else echo "FAILED: $what" >&2; failed=1; fi
 }
+# shellcheck disable=SC2317 # called through check
 installed() { dpkg-query -W -f='${db:Status-Status}' nuvo 2>/dev/null | grep -qx installed; }
 known() { dpkg-query -W nuvo >/dev/null 2>&1 && [ "$(dpkg-query -W -f='${db:Status-Status}' nuvo)" != not-installed ]; }
 
@@ -23,6 +27,12 @@ if known; then
   exit 2
 fi
 
+needed=()
+command -v python3 >/dev/null 2>&1 || needed+=(python3)
+command -v hardening-check >/dev/null 2>&1 || needed+=(devscripts)
+dpkg-query -W -f='${Status}' libvterm0 2>/dev/null | grep -q 'ok installed' || needed+=(libvterm0)
+tools/apt.sh install "${needed[@]}" >/dev/null
+
 tools/apt.sh install "$deb" >/dev/null
 check "apt-get installed $deb" installed
 mapfile -t files < <(dpkg -L nuvo)
@@ -30,6 +40,13 @@ check "/usr/games/nuvo --version says nuvo $version" test "$(/usr/games/nuvo --v
 check "the manual page is in section 6" test -f /usr/share/man/man6/nuvo.6.gz
 check "the copyright file is there" test -f /usr/share/doc/nuvo/copyright
 check "the tour on a pseudo-terminal from /usr/games/nuvo" python3 tests/ssh/tour.py /usr/games/nuvo
+check "the desktop entry is in place" test -f /usr/share/applications/nuvo.desktop
+check "the icons are in the hicolor theme" test -f /usr/share/icons/hicolor/192x192/apps/nuvo.png \
+  -a -f /usr/share/icons/hicolor/512x512/apps/nuvo.png
+check "the AppStream metadata is in place" test -f /usr/share/metainfo/org.example.nuvo.metainfo.xml
+# PIE, stack protector, fortified calls, RELRO, BIND_NOW, stack-clash and
+# control-flow protection.
+check "hardening-check: the program has every hardening feature" hardening-check /usr/games/nuvo
 
 tools/apt.sh remove nuvo >/dev/null
 check "apt-get removed it" test "$(dpkg-query -W -f='${db:Status-Status}' nuvo 2>/dev/null || echo not-installed)" != installed

@@ -41,7 +41,9 @@ bool ReadTerminfo(const std::string& term, int fd, TerminalCapabilities* caps, s
   if (setupterm(term.c_str(), fd, &status) != OK) {
     if (error) {
       *error = status == 1 ? "terminal type '" + term + "' is a hardcopy terminal"
-                           : "terminal type '" + term + "' is not known (no terminfo entry)";
+                           : "terminal type '" + term +
+                                 "' is not known (no terminfo entry; Debian's package ncurses-term adds many more "
+                                 "terminal types)";
     }
     return false;
   }
