@@ -92,11 +92,11 @@ terminals=(
           | mlterm -T "$title" -g 100x35 -e $run'
   'xterm  | notice_x edit_line leave
           | xterm -T "$title" -geometry 100x35 -e $run'
-  'st     | notice_x edit_line leave
+  'st     | notice_x edit_line leave delete_after_end
           | st -t "$title" -g 100x35 -e $run'
   'st     | notice clock alt_1_ends_clock leave
           | st -t "$title" -g 100x35 -e $run'
-  'xterm  | click_notice click_file click_find leave
+  'xterm  | click_notice click_file click_find leave click_after_end
           | xterm -T "$title" -geometry 100x35 -e $run'
 )
 
@@ -162,6 +162,18 @@ tail_is() {
   tail=$(check tail "$log")
   [ "$tail" = "$1" ]
   result "$name: after the end Alt+1 sends what it sent before ($1)" $? "sent $tail"
+}
+
+# st's own Delete after the end: keypad transmit mode was reset.
+delete_after_end() {
+  sleep 0.5
+  xdotool key Delete
+  sleep 0.5
+  waitfor 5 grep -q " tail " "$log"
+  local tail
+  tail=$(check tail "$log")
+  [ "$tail" = 1b5b50 ]
+  result "$name: after the end Delete sends the terminal's own ESC [ P again" $? "sent $tail"
 }
 
 shape_kept() {
@@ -272,6 +284,17 @@ click_find() {
   waitfor 5 check seen "$log" "NOT FOUND" && sleep 2.5
 }
 
+# After the end a click reports nothing: the mouse is the terminal's again.
+click_after_end() {
+  sleep 0.5
+  click 15 40
+  sleep 1
+  local tail
+  tail=$(check tail "$log")
+  [ -z "$tail" ]
+  result "$name: after the end a click sends nothing" $? "${tail:+sent $tail}"
+}
+
 # --- the run ----------------------------------------------------------------
 
 trim() { local s=$1; s=${s#"${s%%[![:space:]]*}"}; echo "${s%"${s##*[![:space:]]}"}"; }
@@ -287,7 +310,7 @@ for entry in "${terminals[@]}"; do
   log=$work/$title.log
   sock=$work/$title.sock
   listen=""
-  case $journeys in *tail=*) listen="--listen 6" ;; esac
+  case $journeys in *tail=* | *_after_end*) listen="--listen 6" ;; esac
   run="$python $here/recorder.py $log $listen -- $nuvo"
   eval "$command" >"$work/$title.stderr" 2>&1 &
   pids+=($!)
