@@ -82,7 +82,8 @@ waitfor() {
 # An xterm with metaSendsEscape and an underline cursor must have both back;
 # mlterm with its defaults sends Alt+1 as UTF-8 "±" again after the end; st
 # sends its own editing keys until the program asks for keypad transmit
-# mode.
+# mode. The mouse is tried in xterm, kitty and tmux (inside an xterm, with
+# its mouse option on).
 terminals=(
   'kitty  | kitty_notice kitty_esc_letter clock kitty_alt_release leave kitty_flags shape_kept kitty_modes_known
           | kitty --title "$title" -o allow_remote_control=yes --listen-on "unix:$sock" -o initial_window_width=100c -o initial_window_height=35c $run'
@@ -98,6 +99,10 @@ terminals=(
           | st -t "$title" -g 100x35 -e $run'
   'xterm  | click_notice click_file click_find leave click_after_end
           | xterm -T "$title" -geometry 100x35 -e $run'
+  'kitty  | click_notice click_file click_find leave
+          | kitty --title "$title" -o initial_window_width=100c -o initial_window_height=35c $run'
+  'tmux   | click_notice click_file click_find leave
+          | xterm -T "$title" -geometry 100x35 -e tmux -L "$title" -f "$here/tmux-mouse.conf" new-session $run'
 )
 
 # The window being driven, and where the picture's cell 1,1 is in it.
@@ -246,10 +251,13 @@ kitty_modes_known() {
 # --- the mouse -----------------------------------------------------------
 
 # click ROW COL: a click on the picture's cell. The picture sits in the
-# middle of the window's 100 x 35 cells, as the program places it; the
-# cell's size is the window's over its cells, less xterm's border of 2.
+# middle of the window's 100 x 35 cells, as the program places it (in tmux
+# the status line takes the last row, which leaves the middle where it is);
+# the cell's size is the window's over its cells, less xterm's border of 2
+# (kitty has none).
 click() {
   local geometry width height border=2
+  [ "$name" = kitty ] && border=0
   geometry=$(xdotool getwindowgeometry --shell "$win")
   width=$(echo "$geometry" | sed -n 's/^WIDTH=//p')
   height=$(echo "$geometry" | sed -n 's/^HEIGHT=//p')
