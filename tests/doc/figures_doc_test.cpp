@@ -94,8 +94,8 @@ TEST(FiguresDocument, TheReadmesHeadlineIsTheDocuments) {
     const auto rows = TableUnder(doc, kTerms[i].term);
     ASSERT_FALSE(rows.empty()) << kRewrite;
     ASSERT_GE(rows.back().size(), 5u);
-    EXPECT_EQ(found[1 + i].str(), rows.back()[1]) << "the README's bytes for the whole tour";
-    EXPECT_EQ(found[3 + i].str(), rows.back()[5]) << "the README's ratio for the whole tour";
+    EXPECT_EQ(found[1 + i].str(), rows.back()[1]) << "the README's Figures line: the document's bytes for the whole tour";
+    EXPECT_EQ(found[3 + i].str(), rows.back()[5]) << "the README's Figures line: the document's ratio for the whole tour";
   }
 }
 
