@@ -97,6 +97,22 @@ TEST(FiguresDocument, TheReadmesHeadlineIsTheDocuments) {
     EXPECT_EQ(found[1 + i].str(), rows.back()[1]) << "the README's Figures line: the document's bytes for the whole tour";
     EXPECT_EQ(found[3 + i].str(), rows.back()[5]) << "the README's Figures line: the document's ratio for the whole tour";
   }
+  // The smallest changes, the same on both types.
+  const std::regex small("echoed\\s+at\\s+the\\s+prompt\\s+takes\\s+([0-9]+)\\s+bytes?\\s+and\\s+a\\s+later\\s+"
+                         "second\\s+of\\s+the\\s+Clock\\s+([0-9]+)\\s+on\\s+both");
+  ASSERT_TRUE(std::regex_search(readme, found, small)) << "the README's Figures section has no line for a key echo";
+  for (const TermColumn& t : kTerms) {
+    SCOPED_TRACE(t.term);
+    for (const auto& row : TableUnder(doc, t.term)) {
+      ASSERT_GE(row.size(), 2u);
+      if (row[0] == "key echo at the prompt") {
+        EXPECT_EQ(found[1].str(), row[1]) << "the README's key echo";
+      }
+      if (row[0] == "Clock, a later second") {
+        EXPECT_EQ(found[2].str(), row[1]) << "the README's Clock second";
+      }
+    }
+  }
 }
 
 }  // namespace
