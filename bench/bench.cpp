@@ -3,6 +3,7 @@
 // latency, start-up, memory and the cost of a deep chain of activations.
 //
 //   build/nuvo_bench            (prints the tables; exit status 0)
+//   build/nuvo_bench --markdown (writes doc/figures.md: see figures_markdown.h)
 //   NUVO_BENCH_OUTPUT_ONLY=1    only the bytes per screen change
 //   NUVO_BENCH_DEBUG=1          where the emulators' screens differ, if they do
 //   NUVO_BENCH_BYTES='name'     the frame writer's bytes for that screen change
@@ -27,6 +28,7 @@
 #include "console/reports.h"
 #include "console/text_console.h"
 #include "desktop/desktop.h"
+#include "figures_markdown.h"
 #include "output_tour.h"
 #include "pty/pty_harness.h"
 #include "screens/activation.h"
@@ -49,6 +51,7 @@ struct Figure {
 std::vector<Figure> g_figures;
 
 void Report(std::string name, double value, std::string unit, double bound, std::string note) {
+  nuvo::bench::KeepFigure(name, value, unit, bound, note);
   g_figures.push_back({std::move(name), value, std::move(unit), bound, std::move(note)});
 }
 
@@ -85,6 +88,7 @@ void MeasureOutput(const std::string& term) {
     std::fprintf(stderr, "bench: no output figures for %s: %s\n", term.c_str(), error.c_str());
     return;
   }
+  nuvo::bench::KeepTour(term, rows);
   std::printf("%s, 80 x 30: bytes per screen change\n", term.c_str());
   std::printf("  %-34s %7s %9s %9s %8s %7s\n", "transition", "Nuvo", "nc U+2588", "nc blank", "repaint", "ratio");
   std::size_t nuvo = 0, best = 0;
@@ -388,7 +392,8 @@ void MeasureDeepChain() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool markdown = nuvo::bench::StartMarkdown(argc, argv);
   MeasureOutput("xterm-256color");
   MeasureOutput("tmux-256color");
   if (std::getenv("NUVO_BENCH_OUTPUT_ONLY") == nullptr) MeasureTerminal();
@@ -404,5 +409,6 @@ int main() {
                 f.unit.c_str(), ratio, ratio <= 1.0 ? " " : "!", f.note.c_str());
   }
   std::printf("%s\n", allMet ? "every figure meets its goal" : "figures marked ! miss their goal");
+  if (markdown) nuvo::bench::FinishMarkdown();
   return 0;
 }

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   TextConsole console(backend);
-  console.setActivationLimit(activationLimit);
+  const ActivationChain chain(console, activationLimit);
   try {
     const int status = RunWithReports(console, [&] { TopLevelSequence(console); });
     Require(status == 0 || status == 255);

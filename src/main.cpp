@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     return 255;
   }
   nuvo::TextConsole console(*terminal);
-  console.setActivationLimit(nuvo::ActivationCapForStack(stack));
+  const nuvo::ActivationChain chain(console, nuvo::ActivationCapForStack(stack));
   const int status = nuvo::RunWithReports(console, [&] { nuvo::TopLevelSequence(console); });
   terminal->finish();
   return status;

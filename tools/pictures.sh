@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Regenerates the pictures in docs/pictures/ from the program itself: builds
+# Regenerates the pictures in doc/pictures/ from the program itself: builds
 # the screenshot tool and runs it once for each scene. The glyphs come from
 # the IBM VGA 8x16 console font of Debian's console-data package, made into a
 # table at build time by tools/vga_font.py; the script installs console-data
@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 build_dir=${NUVO_PICTURE_BUILD_DIR:-build-pic}
 font=/usr/share/consolefonts/default8x16.psf.gz
-out=docs/pictures
+out=doc/pictures
 
 if [ ! -e "$font" ] || ! command -v python3 >/dev/null 2>&1; then
   tools/apt.sh install console-data python3

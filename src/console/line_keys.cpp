@@ -8,6 +8,8 @@ namespace {
 constexpr Key X(std::uint8_t s) { return Key::Extended(s); }
 constexpr Key C(std::uint8_t c) { return Key::Char(c); }
 
+// Users find these keys described in the manual page (doc/nuvo.6, LINE
+// EDITING): a change here is a change there.
 constexpr KeyBinding kBindings[] = {
     {C(code::kEnter), Edit::kFinish},
     {C(code::kBackspace), Edit::kBackspace},

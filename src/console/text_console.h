@@ -68,19 +68,6 @@ class TextConsole {
   const ScreenState& state() const { return state_; }
   std::size_t bufferedKeys() const { return keys_.size(); }
 
-  // How many screen activations are running on this console. The screen
-  // framework counts them as they begin and end; the console keeps the count
-  // so that two programs in one process each have their own.
-  int activationDepth() const { return activationDepth_; }
-  void beginActivation() { ++activationDepth_; }
-  void endActivation() { --activationDepth_; }
-  // How deep the chain may grow before the program stops with "Out of stack
-  // space": kMaxActivations unless the program on top knows its stack holds
-  // fewer (it sets the limit before the first activation).
-  static constexpr int kMaxActivations = 4096;
-  int activationLimit() const { return activationLimit_; }
-  void setActivationLimit(int limit) { activationLimit_ = limit; }
-
  private:
   struct Pos {
     int row;
@@ -125,8 +112,6 @@ class TextConsole {
   ScreenState shown_;                   // the picture the back end was last given
   bool shownOnce_ = false;
   std::vector<Pos>* echo_ = nullptr;    // the line editor's cells, moved along by scrolls
-  int activationDepth_ = 0;
-  int activationLimit_ = kMaxActivations;
 };
 
 // The item of an accepted line, or nothing when the line must be typed again.

@@ -46,22 +46,22 @@ int ActivationCapForStack(std::optional<std::uint64_t> stackBytes) {
 }
 
 void Activate(TextConsole& console, Screen screen) {
-  if (console.activationDepth() >= console.activationLimit()) {
-    throw FatalCondition{"Out of stack space", kScreensSegment, kAtActivate};
-  }
+  // The console's chain; when it has none, one for as long as this
+  // activation runs.
+  std::optional<ActivationChain> own;
+  ActivationChain* chain = ActivationChain::Of(console);
+  if (chain == nullptr) chain = &own.emplace(console);
+  if (chain->full()) throw FatalCondition{"Out of stack space", kScreensSegment, kAtActivate};
   // One running instance of a screen: on the chain from here until it returns
   // (or an end of the program unwinds it).
-  struct Activation {
-    TextConsole& console;
-    explicit Activation(TextConsole& c) : console(c) { console.beginActivation(); }
-    ~Activation() { console.endActivation(); }
-    Activation(const Activation&) = delete;
-    Activation& operator=(const Activation&) = delete;
-  } activation{console};
+  const ActivationChain::Link link(*chain);
   screen(console);
 }
 
-int ActivationDepth(const TextConsole& console) { return console.activationDepth(); }
+int ActivationDepth(const TextConsole& console) {
+  const ActivationChain* chain = ActivationChain::Of(console);
+  return chain == nullptr ? 0 : chain->depth();
+}
 
 std::string CommandPrompt(TextConsole& console) {
   console.MoveCursor(2, 68);

@@ -9,15 +9,11 @@
 #include <string_view>
 
 #include "console/text_console.h"
+#include "screens/activation_chain.h"
 
 namespace nuvo {
 
 using Screen = void (*)(TextConsole&);
-
-// How deep the chain of activations may grow before the program stops with
-// "Out of stack space", on a stack with room for it (the usual 8 MiB or no
-// limit). A console's own limit may be lower (TextConsole::activationLimit).
-constexpr int kMaxActivations = TextConsole::kMaxActivations;
 
 // The stack the chain itself may not use: the program below the first
 // activation, the deepest drawing and waiting at the top of the chain, and
@@ -33,8 +29,8 @@ std::uint64_t StackPerActivation();
 int ActivationCapForStack(std::optional<std::uint64_t> stackBytes);
 
 // Runs `screen` as a nested activation and returns when it returns. Stops
-// the program with "Out of stack space" when the chain is at the console's
-// activation limit.
+// the program with "Out of stack space" when the console's chain is at its
+// limit.
 void Activate(TextConsole& console, Screen screen);
 
 // Activations on the console's chain right now.

@@ -97,7 +97,7 @@ TEST(Activation, DeepChainsBelowTheCapRunNormally) {
 
 TEST(Activation, TheChainStopsAtTheConsolesOwnLimit) {
   Journey j;
-  j.console.setActivationLimit(7);
+  const ActivationChain chain(j.console, 7);
   static int deepest;
   deepest = 0;
   struct Local {
@@ -110,6 +110,54 @@ TEST(Activation, TheChainStopsAtTheConsolesOwnLimit) {
   EXPECT_EQ(RunWithReports(j.console, [&] { Activate(j.console, Local::Step); }), 255);
   EXPECT_EQ(deepest, 7);
   EXPECT_EQ(ActivationDepth(j.console), 0);
+}
+
+// Each console has its own chain: a limit made for one console bounds no
+// other, a chain running on one is not counted on another, and a chain's
+// limit ends with it.
+TEST(Activation, EachConsoleHasItsOwnChain) {
+  HeadlessBackend backendA;
+  HeadlessBackend backendB;
+  TextConsole a(backendA);
+  TextConsole b(backendB);
+  static TextConsole* first;
+  static TextConsole* second;
+  static int remaining;
+  static int deepest;
+  static int firstDepthMeanwhile;
+  first = &a;
+  second = &b;
+  struct Local {
+    static void Step(TextConsole& c) {
+      deepest = std::max(deepest, ActivationDepth(c));
+      if (&c == second) firstDepthMeanwhile = std::max(firstDepthMeanwhile, ActivationDepth(*first));
+      if (--remaining > 0) Activate(c, Step);
+    }
+    // One activation on the first console, a chain of five on the second
+    // from there, then one more on the first.
+    static void OnFirst(TextConsole& c) {
+      remaining = 5;
+      Activate(*second, Step);
+      Activate(c, Never);
+    }
+    static void Never(TextConsole&) { ADD_FAILURE() << "a second activation on a chain limited to one"; }
+  };
+  {
+    const ActivationChain chain(a, 1);
+    deepest = 0;
+    firstDepthMeanwhile = 0;
+    EXPECT_THROW(Activate(a, Local::OnFirst), FatalCondition);
+    EXPECT_EQ(deepest, 5);              // the second console's chain is not the first's
+    EXPECT_EQ(firstDepthMeanwhile, 1);  // nor counted on it
+    EXPECT_EQ(ActivationDepth(a), 0);
+    EXPECT_EQ(ActivationDepth(b), 0);
+  }
+  // The limit of one went with its chain: the first console has the usual
+  // limit again.
+  remaining = 5;
+  deepest = 0;
+  Activate(a, Local::Step);
+  EXPECT_EQ(deepest, 5);
 }
 
 TEST(ActivationCap, AsManyAsFitBesideTheReserve) {
@@ -161,7 +209,7 @@ void* RunChain(void* arg) {
   auto* run = static_cast<ChainRun*>(arg);
   Journey j;
   run->cap = ActivationCapForStack(run->stack);
-  j.console.setActivationLimit(run->cap);
+  const ActivationChain chain(j.console, run->cap);
   j.backend.modifier();  // ends the start-up notice without a key for the prompt
   for (int i = 0; i <= run->cap; ++i) j.backend.type(run->keys);
   // The picture at the first wait once the keys are used up: the report,

@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 #include <vector>
 
 #include "console/cp437.h"
@@ -43,14 +42,11 @@ std::string ColourRows(const ScreenState& state) {
   return out;
 }
 
-ScreenFixture LoadFixture(std::string_view name) {
-  const std::string path = std::string(NUVO_FIXTURES) + "/" + std::string(name) + ".screen";
-  std::ifstream in(path);
-  if (!in) throw std::runtime_error("no fixture " + path);
+ScreenFixture ParseFixture(const std::string& text) {
   ScreenFixture fixture;
   std::string* section = nullptr;
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("#", 0) == 0) continue;
+  for (const std::string& line : SplitLines(text)) {
+    if (line.rfind('#', 0) == 0) continue;
     if (line == "glyphs:") {
       section = &fixture.glyphs;
     } else if (line == "colours:") {
@@ -64,7 +60,28 @@ ScreenFixture LoadFixture(std::string_view name) {
   return fixture;
 }
 
+ScreenFixture LoadFixture(std::string_view name) {
+  const std::string path = std::string(NUVO_FIXTURES) + "/" + std::string(name) + ".screen";
+  std::ifstream in(path);
+  std::ostringstream text;
+  if (in.is_open()) text << in.rdbuf();
+  ScreenFixture fixture = ParseFixture(text.str());
+  fixture.path = path;
+  fixture.found = in.is_open();
+  return fixture;
+}
+
+std::string FixtureText(const ScreenState& state) {
+  return "glyphs:\n" + GlyphRows(state) + "colours:\n" + ColourRows(state) + "cursor: " +
+         std::to_string(state.cursorRow) + " " + std::to_string(state.shownCursorCol()) + "\n";
+}
+
 std::string CompareScreen(const ScreenState& state, const ScreenFixture& expected) {
+  if (expected.glyphs.empty() && expected.colours.empty()) {
+    return (expected.found ? "no rows in " : "no fixture ") + expected.path +
+           "; the screen as it is now (check it by eye, then keep it there after a comment line):\n" +
+           FixtureText(state);
+  }
   std::ostringstream report;
   auto compare = [&](const char* what, const std::string& actualText, const std::string& expectedText) {
     const auto actual = SplitLines(actualText);

@@ -15,6 +15,8 @@ std::string GlyphRows(const ScreenState& state);
 std::string ColourRows(const ScreenState& state);
 
 struct ScreenFixture {
+  bool found = false;  // false: there is no such file
+  std::string path;
   std::string glyphs;
   std::string colours;
   int cursorRow = 0;  // 0: not given
@@ -25,8 +27,15 @@ struct ScreenFixture {
 // then the rows, and optionally "cursor: ROW COL". Lines starting with '#'
 // are comments.
 ScreenFixture LoadFixture(std::string_view name);
+// The same from the file's text.
+ScreenFixture ParseFixture(const std::string& text);
 
-// Empty when they agree; otherwise a report of the rows that differ.
+// The screen as a fixture file holds it, cursor included.
+std::string FixtureText(const ScreenState& state);
+
+// Empty when they agree; otherwise a report of the rows that differ. For a
+// fixture not written yet (no file, or a file without rows) the report is
+// the whole screen as a fixture, to be checked by eye and kept in the file.
 std::string CompareScreen(const ScreenState& state, const ScreenFixture& expected);
 
 // The text of one row, columns `from` to `to`, as code page 437 bytes.
