@@ -1,8 +1,14 @@
-// Signal handling for the terminal back end. Signals that end or stop the
-// program put the terminal back the way it was found, from a handler, with a
-// byte sequence and terminal modes prepared beforehand. Signals the program
-// reacts to (interrupt, window size, continue) are noted and wake the input
-// wait through a self-pipe.
+// Signal handling for the terminal back end. Every signal whose default
+// action ends or stops the program (SIGKILL and SIGSTOP aside) puts the
+// terminal back the way it was found first, from a handler, with a byte
+// sequence and terminal modes prepared beforehand; after a stop the program
+// takes the terminal over again. Signals the program reacts to (interrupt,
+// window size, continue) are noted and wake the input wait through a
+// self-pipe. A signal ignored when the program started stays ignored.
+//
+// The handlers never block on the terminal: the restore goes out without
+// waiting more than a moment for a reader that has stopped reading, and
+// what the terminal does not take is given up.
 #pragma once
 
 #include <termios.h>
@@ -27,6 +33,14 @@ bool Install(int inFd, int outFd, const termios& saved, std::string_view restore
 // Replaces the sequence written before the program ends or stops by a
 // signal (the modes it undoes have changed).
 void SetRestore(std::string_view restore);
+
+// The output's file status flags as they were found, before the back end
+// made its writes non-blocking: the handlers put them back on the way out.
+void SetOutputFlags(int flags);
+
+// The output stopped inside a frame (part of a control sequence may be out):
+// the handlers' restore then begins with a CAN, which ends any sequence.
+void SetOutputCut(bool cut);
 
 // True when a signal is waiting to be taken (cheap: no system call).
 bool AnyPending();

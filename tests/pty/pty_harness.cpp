@@ -135,6 +135,7 @@ std::unique_ptr<PtyProcess> PtyProcess::Spawn(const SpawnOptions& o, std::string
       const rlimit stack{static_cast<rlim_t>(*o.stackLimit), static_cast<rlim_t>(*o.stackLimit)};
       if (setrlimit(RLIMIT_STACK, &stack) != 0) _exit(126);
     }
+    for (const int sig : o.ignoredSignals) ::signal(sig, SIG_IGN);
     if (!o.stdinIsTerminal) {
       const int devnull = open("/dev/null", O_RDONLY);
       dup2(devnull, STDIN_FILENO);

@@ -49,6 +49,9 @@ struct SpawnOptions {
   // Standard input and output are the terminal; false runs the program with
   // stdin from /dev/null (stdout and stderr still the terminal).
   bool stdinIsTerminal = true;
+  // Signals the program starts with ignored, as a parent that ignores them
+  // (nohup, a shell's `trap ''`) leaves them.
+  std::vector<int> ignoredSignals;
   // The program's stack limit (RLIMIT_STACK, as `ulimit -s` sets it), in
   // bytes; nothing: the limit the tests run with.
   std::optional<std::uint64_t> stackLimit;
