@@ -128,26 +128,6 @@ bool TerminalIsElsewhere() {
   return owner > 0 && owner != getpgrp();
 }
 
-// Writes what the descriptor takes within a bounded wait, never blocking in
-// the write itself; the rest is given up.
-void WriteBounded(int fd, const char* data, std::size_t length) {
-  int stalls = 0;
-  while (length > 0) {
-    const ssize_t n = write(fd, data, length);
-    if (n > 0) {
-      data += n;
-      length -= static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN && ++stalls <= kRestorePolls) {
-      pollfd pfd{fd, POLLOUT, 0};
-      poll(&pfd, 1, kRestorePollMillis);
-    } else {
-      return;
-    }
-  }
-}
-
 // The async-signal-safe restore itself: writes the sequence (after a CAN
 // that ends a control sequence cut short, when the output stopped inside a
 // frame) without blocking, resets the modes and the output's flags.
@@ -157,8 +137,8 @@ void RestoreTerminal() {
   if (!TerminalIsElsewhere()) {
     const int flags = g_outFlags >= 0 ? g_outFlags : fcntl(g_outFd, F_GETFL);
     if (flags >= 0) fcntl(g_outFd, F_SETFL, flags | O_NONBLOCK);
-    if (g_cut != 0) WriteBounded(g_outFd, "\x18", 1);
-    WriteBounded(g_outFd, g_restore, g_restoreLength);
+    if (g_cut != 0) WriteBriefly(g_outFd, "\x18", 1);
+    WriteBriefly(g_outFd, g_restore, g_restoreLength);
     tcsetattr(g_inFd, TCSANOW, &g_saved);
     if (flags >= 0) fcntl(g_outFd, F_SETFL, flags);
   }
@@ -244,7 +224,7 @@ void SetOutputFlags(int flags) { g_outFlags = flags; }
 
 void SetOutputCut(bool cut) { g_cut = cut ? 1 : 0; }
 
-void WriteAll(int fd, const char* data, std::size_t length) {
+void WriteBriefly(int fd, const char* data, std::size_t length) {
   int stalls = 0;
   while (length > 0) {
     const ssize_t n = write(fd, data, length);
@@ -253,11 +233,11 @@ void WriteAll(int fd, const char* data, std::size_t length) {
       length -= static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
       continue;
-    } else if (n < 0 && errno == EAGAIN && ++stalls < 1000) {
+    } else if (n < 0 && errno == EAGAIN && ++stalls <= kRestorePolls) {
       pollfd pfd{fd, POLLOUT, 0};
-      poll(&pfd, 1, 10);
+      poll(&pfd, 1, kRestorePollMillis);
     } else {
-      return;  // the terminal is gone; nothing more can be shown
+      return;  // the terminal is gone, or takes nothing: the rest is given up
     }
   }
 }

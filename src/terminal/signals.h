@@ -52,10 +52,11 @@ void Uninstall();
 // Gives `sig` its default action again.
 void SetDefault(int sig);
 
-// Writes all of `data` to `fd`, riding out interruptions and a full output
-// queue for a bounded time; stops early when the descriptor is gone. Safe in
-// a signal handler.
-void WriteAll(int fd, const char* data, std::size_t length);
+// Writes what `fd` takes of `data`, riding out interruptions and waiting
+// for room a moment at most in all (about 200 ms): a reader that has stopped
+// reading does not hold the program up, and the rest is given up. `fd` must
+// be non-blocking for that bound to hold. Safe in a signal handler.
+void WriteBriefly(int fd, const char* data, std::size_t length);
 
 // The read end of the self-pipe: readable when a signal is pending.
 int WakeFd();

@@ -1,5 +1,6 @@
 #include "terminal/terminal_backend.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -115,19 +116,47 @@ std::string TerminalBackend::restoreSequence() const { return RestoreSequence(mo
 // most something that was never done.
 void TerminalBackend::updateRestore() { terminal_signals::SetRestore(restoreSequence()); }
 
+// What the terminal has not taken of the last frame is given up (the screen
+// is cleared anyway), and the restore is tried without waiting on a reader
+// that has stopped reading. The modes are put back at once: the bytes
+// already written were processed as they were written.
 void TerminalBackend::finish() {
   if (finished_) return;
   finished_ = true;
-  writeOut(restoreSequence());
-  tcsetattr(kIn, TCSADRAIN, &saved_);
+  const bool cut = unsentFrom_ < unsent_.size();
+  dropUnsent();
+  std::string restore = cut ? std::string("\x18") : std::string();  // CAN: ends a sequence cut short
+  restore += restoreSequence();
+  terminal_signals::WriteBriefly(kOut, restore.data(), restore.size());
+  while (tcsetattr(kIn, TCSANOW, &saved_) != 0 && errno == EINTR) {
+  }
+  giveOutputFlagsBack();
   terminal_signals::Uninstall();
 }
 
-// At the start and again after a stop, whose restore undid it all.
+// At the start and again after a stop, whose restore undid it all (the
+// output's flags too).
 void TerminalBackend::enterRawMode() {
-  while (tcsetattr(kIn, TCSADRAIN, &raw_) != 0 && errno == EINTR) {
+  while (tcsetattr(kIn, TCSANOW, &raw_) != 0 && errno == EINTR) {
   }
+  makeOutputNonBlocking();
   if (!modes_.enter.empty()) writeOut(modes_.enter);
+}
+
+// The flags belong to the open terminal, which the shell that started the
+// program shares: they are given back on every way out (the signal handlers
+// do it from what they are told here).
+void TerminalBackend::makeOutputNonBlocking() {
+  if (outFlags_ < 0) {
+    outFlags_ = fcntl(kOut, F_GETFL);
+    if (outFlags_ < 0) return;
+    terminal_signals::SetOutputFlags(outFlags_);
+  }
+  fcntl(kOut, F_SETFL, outFlags_ | O_NONBLOCK);
+}
+
+void TerminalBackend::giveOutputFlagsBack() const {
+  if (outFlags_ >= 0) fcntl(kOut, F_SETFL, outFlags_);
 }
 
 void TerminalBackend::querySize() {
@@ -146,7 +175,52 @@ void TerminalBackend::invalidate() {
   noticeShown_ = false;
 }
 
-void TerminalBackend::writeOut(const std::string& out) { terminal_signals::WriteAll(kOut, out.data(), out.size()); }
+void TerminalBackend::writeOut(std::string_view out) {
+  if (out.empty()) return;
+  if (unsentFrom_ == unsent_.size()) {
+    unsent_.clear();
+    unsentFrom_ = 0;
+  }
+  unsent_.append(out);
+  flushOut();
+}
+
+// Writes what the terminal takes now. A terminal that is gone takes nothing
+// more: what is left is dropped, and the next read finds the hang-up.
+void TerminalBackend::flushOut() {
+  while (unsentFrom_ < unsent_.size()) {
+    const ssize_t n = write(kOut, unsent_.data() + unsentFrom_, unsent_.size() - unsentFrom_);
+    if (n > 0) {
+      unsentFrom_ += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      break;
+    } else {
+      dropUnsent();
+      bellOwed_ = false;
+      break;
+    }
+  }
+  if (unsentFrom_ == unsent_.size()) {
+    unsent_.clear();
+    unsentFrom_ = 0;
+    if (bellOwed_) {
+      bellOwed_ = false;
+      writeOut(caps_.bellSound);
+    }
+  }
+  terminal_signals::SetOutputCut(unsentFrom_ > 0 && unsentFrom_ < unsent_.size());
+}
+
+// Gives up what the terminal has not taken; the shown frame no longer says
+// what the terminal shows, so the next frame is a whole one.
+void TerminalBackend::dropUnsent() {
+  if (!unsent_.empty() && unsentFrom_ < unsent_.size()) invalidate();
+  unsent_.clear();
+  unsentFrom_ = 0;
+  terminal_signals::SetOutputCut(false);
+}
 
 // Light grey on black over the whole window, like the picture's own
 // surroundings. Where an erase fills with the default background, every row
@@ -173,8 +247,12 @@ void TerminalBackend::renderNotice(std::string& out, int needRows) {
 }
 
 void TerminalBackend::render() {
-  drawPending_ = false;
   if (!hasLast_ || finished_) return;
+  if (unsentFrom_ < unsent_.size()) {
+    drawPending_ = true;  // drawn when the terminal has taken the last frame
+    return;
+  }
+  drawPending_ = false;
   const ScreenState& s = last_;
   const int needRows = s.mode == DisplayMode::kMode12 ? kMode12Rows : kStartUpMinRows;
   std::string out;
@@ -242,8 +320,8 @@ void TerminalBackend::hangUp() {
 
 std::optional<InputEvent> TerminalBackend::waitInput(std::optional<Micros> timeout) {
   const std::optional<Micros> deadline = timeout ? std::optional<Micros>(monotonic() + *timeout) : std::nullopt;
-  if (drawPending_) render();
   for (bool asked = false;; asked = true) {
+    if (drawPending_) render();
     if (auto e = takeSignals()) return e;
     if (auto e = takeDecoded()) return e;
     if (auto e = gate_.release(noticeShown_)) return e;
@@ -261,6 +339,9 @@ std::optional<InputEvent> TerminalBackend::takeSignals() {
   return TakeSignalBits(
       terminal_signals::TakePending(),
       [this] {
+        // The stop's restore went out after whatever of the last frame the
+        // terminal had taken: the rest is no use now, the picture is redrawn.
+        dropUnsent();
         enterRawMode();
         // Whatever ran meanwhile may have put the character sets back.
         if (!caps_.enableAcs.empty()) writeOut(caps_.enableAcs);
@@ -293,9 +374,11 @@ void TerminalBackend::sleepAndRead(Micros now, std::optional<Micros> deadline) {
     ts.tv_nsec = static_cast<long>((left.count() % 1'000'000) * 1000);
     tsp = &ts;
   }
-  std::array<pollfd, 2> fds{{{kIn, POLLIN, 0}, {terminal_signals::WakeFd(), POLLIN, 0}}};
-  const int ready = ppoll(fds.data(), fds.size(), tsp, nullptr);
+  const bool unsent = unsentFrom_ < unsent_.size();
+  std::array<pollfd, 3> fds{{{kIn, POLLIN, 0}, {terminal_signals::WakeFd(), POLLIN, 0}, {kOut, POLLOUT, 0}}};
+  const int ready = ppoll(fds.data(), unsent ? 3 : 2, tsp, nullptr);
   if (ready < 0 && errno != EINTR) hangUp();
+  if (unsent && ready > 0 && fds[2].revents != 0) flushOut();
   askedAt_.reset();
   if (ready == 0) askedAt_ = monotonic();
   if (ready <= 0 || (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) return;
@@ -311,7 +394,13 @@ void TerminalBackend::sleepAndRead(Micros now, std::optional<Micros> deadline) {
   }
 }
 
-void TerminalBackend::beep() { writeOut(caps_.bellSound); }
+void TerminalBackend::beep() {
+  if (unsentFrom_ < unsent_.size()) {
+    bellOwed_ = true;
+  } else {
+    writeOut(caps_.bellSound);
+  }
+}
 
 bool TerminalBackend::enterMode12() {
   // Open() only succeeds on a terminal with colours; the size is dealt with

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/backend.h"
 #include "terminal/frame_writer.h"
@@ -58,7 +59,13 @@ class TerminalBackend final : public Backend {
   std::optional<InputEvent> takeSignals();
   std::optional<InputEvent> takeDecoded();
   void sleepAndRead(Micros now, std::optional<Micros> deadline);
-  void writeOut(const std::string& out);
+  // The output: written as far as the terminal takes it without waiting,
+  // the rest kept as not yet shown and sent as the terminal takes more.
+  void writeOut(std::string_view out);
+  void flushOut();
+  void dropUnsent();
+  void makeOutputNonBlocking();
+  void giveOutputFlagsBack() const;
   std::string restoreSequence() const;
   void updateRestore();
   [[noreturn]] void hangUp();
@@ -93,6 +100,17 @@ class TerminalBackend final : public Backend {
   // A cursor shape was sent: the terminal's own goes back at the end (the
   // entry's shapes are DECSCUSR).
   bool shapeChanged_ = false;
+
+  // Bytes written for the terminal that it has not taken yet (from
+  // unsentFrom_ on). While there are any no new frame is made: the newest
+  // picture is drawn once they are all out, against the frame they leave,
+  // and the pictures presented meanwhile are never drawn. Beeps meanwhile
+  // make one bell after them.
+  std::string unsent_;
+  std::size_t unsentFrom_ = 0;
+  bool bellOwed_ = false;
+  // The output's file status flags as found (-1 until read).
+  int outFlags_ = -1;
 
   // The last picture presented, and what the terminal shows.
   ScreenState last_{};
