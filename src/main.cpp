@@ -11,6 +11,7 @@
 #include "console/reports.h"
 #include "desktop/desktop.h"
 #include "screens/activation.h"
+#include "terminal/outside_text.h"
 #include "terminal/terminal_backend.h"
 
 namespace {
@@ -45,7 +46,8 @@ std::optional<int> AnswerCommandLine(int argc, char** argv) {
   // or the first.
   const bool optionFirst = std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0 ||
                            std::strcmp(arg, "--version") == 0;
-  std::fprintf(stderr, "nuvo: unknown argument '%s'\n\n%s", optionFirst ? argv[2] : arg, kUsage);
+  std::fprintf(stderr, "nuvo: unknown argument '%s'\n\n%s", nuvo::OutsideText(optionFirst ? argv[2] : arg).c_str(),
+               kUsage);
   return 2;
 }
 
