@@ -102,6 +102,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
   b->raw_.c_cc[VMIN] = 1;
   b->raw_.c_cc[VTIME] = 0;
   b->finished_ = false;
+  b->heardAt_ = b->monotonic();
   b->enterRawMode();
   b->querySize();
   b->invalidate();
@@ -182,7 +183,24 @@ void TerminalBackend::writeOut(std::string_view out) {
     unsentFrom_ = 0;
   }
   unsent_.append(out);
+  drewSinceHeard_ = true;
   flushOut();
+}
+
+std::optional<Backend::Micros> TerminalBackend::aliveDeadline() const {
+  if (!answersIn_) return std::nullopt;
+  if (askedAliveAt_) return *askedAliveAt_ + kAnswerWithin;
+  if (drewSinceHeard_) return heardAt_ + kQuietBeforeAsking;
+  return std::nullopt;
+}
+
+void TerminalBackend::checkAlive(Micros now) {
+  const std::optional<Micros> due = aliveDeadline();
+  if (!due || now < *due) return;
+  if (askedAliveAt_) hangUp();
+  askedAliveAt_ = now;
+  writeOut(kDeviceAttributes);
+  decoder_.expectReplies(now);
 }
 
 // Writes what the terminal takes now. A terminal that is gone takes nothing
@@ -330,6 +348,7 @@ std::optional<InputEvent> TerminalBackend::waitInput(std::optional<Micros> timeo
     // it has just said that nothing more is there.
     const bool fresh = askedAt_ && now - *askedAt_ < kFreshAnswer;
     if (deadline && now >= *deadline && (asked || fresh)) return std::nullopt;
+    checkAlive(now);
     sleepAndRead(now, deadline);
   }
 }
@@ -366,6 +385,7 @@ std::optional<InputEvent> TerminalBackend::takeDecoded() {
 void TerminalBackend::sleepAndRead(Micros now, std::optional<Micros> deadline) {
   std::optional<Micros> until = deadline;
   if (const auto d = decoder_.deadline(); d && (!until || *d < *until)) until = d;
+  if (const auto d = aliveDeadline(); d && (!until || *d < *until)) until = d;
   timespec ts{};
   timespec* tsp = nullptr;
   if (until) {
@@ -386,6 +406,9 @@ void TerminalBackend::sleepAndRead(Micros now, std::optional<Micros> deadline) {
   const ssize_t n = read(kIn, buffer.data(), buffer.size());
   if (n > 0) {
     const Micros at = monotonic();
+    heardAt_ = at;
+    drewSinceHeard_ = false;
+    askedAliveAt_.reset();
     decoder_.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), at);
     // Less than a full buffer: that was all there was.
     if (static_cast<std::size_t>(n) < buffer.size() && fds[1].revents == 0) askedAt_ = at;

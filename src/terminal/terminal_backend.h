@@ -62,6 +62,10 @@ class TerminalBackend final : public Backend {
   // The output: written as far as the terminal takes it without waiting,
   // the rest kept as not yet shown and sent as the terminal takes more.
   void writeOut(std::string_view out);
+  // Whether anyone is still at the terminal (see heardAt_): when to look
+  // next, and the look itself, which may ask the terminal or hang up.
+  std::optional<Micros> aliveDeadline() const;
+  void checkAlive(Micros now);
   void flushOut();
   void dropUnsent();
   void makeOutputNonBlocking();
@@ -109,6 +113,20 @@ class TerminalBackend final : public Backend {
   std::string unsent_;
   std::size_t unsentFrom_ = 0;
   bool bellOwed_ = false;
+  // Whether anyone is still there. A terminal that answered the first
+  // frame's device attributes request, and has sent nothing (no key, no
+  // answer) for kQuietBeforeAsking while the program drew, is asked again
+  // (every terminal answers that request, and answers it after what it was
+  // sent before it); when neither an answer nor a key has come kAnswerWithin
+  // later, the terminal has stopped reading or its client is frozen (an SSH
+  // server takes the program's output in whatever its client does) and the
+  // program hangs up as on SIGHUP. A terminal left alone with nothing drawn
+  // is never asked: a person may be at it, thinking.
+  static constexpr Micros kQuietBeforeAsking{15'000'000};
+  static constexpr Micros kAnswerWithin{30'000'000};
+  Micros heardAt_{0};
+  bool drewSinceHeard_ = false;
+  std::optional<Micros> askedAliveAt_;
   // The output's file status flags as found (-1 until read).
   int outFlags_ = -1;
 
