@@ -37,7 +37,7 @@ OTHER_USER = os.environ["NUVO_SSH_OTHER_USER"]
 # reading: its nuvo ends within 45 s, its connection 40 s after that.
 HANG_UP_BOUND = 50
 CONNECTION_BOUND = 95
-FLOOD_MEMORY_MIB = 400  # doc/ssh.md's bound for sshd under the flood
+FLOOD_MEMORY_MIB = 200  # doc/ssh.md: 40 addresses hold 80 handshakes at most
 SHELL_MARK = "NUVO_SHELL_42"  # what a shell would print for the command below
 SHELL_COMMAND = "echo NUVO_SHELL_$((6*7)); ls /"
 
