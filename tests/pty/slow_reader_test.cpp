@@ -27,6 +27,9 @@ constexpr std::size_t kSlow = 1000;  // bytes a second
 std::unique_ptr<PtyProcess> Start() {
   SpawnOptions o;
   o.program = NUVO_BINARY;
+  // Under AddressSanitizer freed memory is held back for a while: without
+  // that, the resident size says what is in use (other builds ignore it).
+  o.env = {{"ASAN_OPTIONS", "quarantine_size_mb=0"}};
   std::string error;
   auto p = PtyProcess::Spawn(o, &error);
   EXPECT_TRUE(p) << error;
