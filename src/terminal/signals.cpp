@@ -137,8 +137,9 @@ void RestoreTerminal() {
   if (!TerminalIsElsewhere()) {
     const int flags = g_outFlags >= 0 ? g_outFlags : fcntl(g_outFd, F_GETFL);
     if (flags >= 0) fcntl(g_outFd, F_SETFL, flags | O_NONBLOCK);
-    if (g_cut != 0) WriteBriefly(g_outFd, "\x18", 1);
-    WriteBriefly(g_outFd, g_restore, g_restoreLength);
+    // When not even the CAN fits, the terminal takes nothing: the restore
+    // is not waited for a second time.
+    if (g_cut == 0 || WriteBriefly(g_outFd, "\x18", 1)) WriteBriefly(g_outFd, g_restore, g_restoreLength);
     tcsetattr(g_inFd, TCSANOW, &g_saved);
     if (flags >= 0) fcntl(g_outFd, F_SETFL, flags);
   }
@@ -224,7 +225,7 @@ void SetOutputFlags(int flags) { g_outFlags = flags; }
 
 void SetOutputCut(bool cut) { g_cut = cut ? 1 : 0; }
 
-void WriteBriefly(int fd, const char* data, std::size_t length) {
+bool WriteBriefly(int fd, const char* data, std::size_t length) {
   int stalls = 0;
   while (length > 0) {
     const ssize_t n = write(fd, data, length);
@@ -237,9 +238,10 @@ void WriteBriefly(int fd, const char* data, std::size_t length) {
       pollfd pfd{fd, POLLOUT, 0};
       poll(&pfd, 1, kRestorePollMillis);
     } else {
-      return;  // the terminal is gone, or takes nothing: the rest is given up
+      return false;  // the terminal is gone, or takes nothing: the rest is given up
     }
   }
+  return true;
 }
 
 bool Install(int inFd, int outFd, const termios& saved, std::string_view restore, std::string* error) {

@@ -55,8 +55,9 @@ void SetDefault(int sig);
 // Writes what `fd` takes of `data`, riding out interruptions and waiting
 // for room a moment at most in all (about 200 ms): a reader that has stopped
 // reading does not hold the program up, and the rest is given up. `fd` must
-// be non-blocking for that bound to hold. Safe in a signal handler.
-void WriteBriefly(int fd, const char* data, std::size_t length);
+// be non-blocking for that bound to hold. Safe in a signal handler. True
+// when all of it was written.
+bool WriteBriefly(int fd, const char* data, std::size_t length);
 
 // The read end of the self-pipe: readable when a signal is pending.
 int WakeFd();

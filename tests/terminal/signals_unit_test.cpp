@@ -107,7 +107,7 @@ TEST(TerminalSignals, TheRestoresWriteGivesUpOnAReaderThatStopped) {
   }
   const auto start = std::chrono::steady_clock::now();
   const std::string restore(300, 'r');
-  terminal_signals::WriteBriefly(out[1], restore.data(), restore.size());
+  EXPECT_FALSE(terminal_signals::WriteBriefly(out[1], restore.data(), restore.size()));
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_LT(took, std::chrono::milliseconds(600));
   EXPECT_GE(took, std::chrono::milliseconds(100)) << "gave up without waiting for room at all";
@@ -125,7 +125,7 @@ TEST(TerminalSignals, TheRestoresWriteGivesUpOnAReaderThatStopped) {
       [[maybe_unused]] const ssize_t n = read(out[0], buffer, sizeof buffer);
     }
   });
-  terminal_signals::WriteBriefly(out[1], restore.data(), restore.size());
+  EXPECT_TRUE(terminal_signals::WriteBriefly(out[1], restore.data(), restore.size()));
   reader.join();
   drained.clear();
   for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) drained.append(buffer, static_cast<std::size_t>(n));
