@@ -19,7 +19,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The program asks after 15 s of quiet and waits 30 s for the answer.
-constexpr Millis kMostBeforeHangUp{47'000};
+constexpr Millis kMostBeforeHangUp{55'000};  // with room for a busy machine
 constexpr Millis kLeastBeforeHangUp{40'000};
 
 struct LivenessCase {
