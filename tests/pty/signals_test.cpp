@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -346,6 +348,63 @@ TEST(PtyStopContinue, ContinuedInTheBackgroundLeavesTheShellsTerminalAlone) {
   EXPECT_EQ(p->foregroundGroup(), job);
   kill(-job, SIGTERM);
 }
+
+// The file status flags of open file `fd` of process `pid`; -1 when not seen.
+long FileFlags(pid_t pid, int fd) {
+  std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" + std::to_string(fd));
+  std::string key;
+  std::string value;
+  while (info >> key >> value) {
+    if (key == "flags:") return std::stol(value, nullptr, 8);
+  }
+  return -1;
+}
+
+// The only child of `parent`; 0 until there is one.
+pid_t OnlyChild(pid_t parent) {
+  std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+  pid_t child = 0;
+  children >> child;
+  return child;
+}
+
+struct WayOut {
+  const char* name;
+  std::function<void(PtyProcess&, pid_t)> take;
+};
+
+void PrintTo(const WayOut& w, std::ostream* os) { *os << w.name; }
+
+class PtyOutputFlags : public ::testing::TestWithParam<WayOut> {};
+
+// While it runs the program writes without blocking; the terminal it writes
+// to is an open file it shares with whoever started it (here a shell that
+// waits for it), so every way out gives back the blocking output it found.
+TEST_P(PtyOutputFlags, TheParentGetsItsBlockingOutputBack) {
+  SpawnOptions o;
+  o.program = "/bin/sh";
+  o.args = {"-c", std::string(NUVO_BINARY) + "; sleep 5"};
+  std::string error;
+  auto p = PtyProcess::Spawn(o, &error);
+  ASSERT_TRUE(p) << error;
+  ASSERT_TRUE(ToPrompt(*p));
+  const pid_t nuvo = OnlyChild(p->pid());
+  ASSERT_GT(nuvo, 0);
+  EXPECT_NE(FileFlags(nuvo, 1) & O_NONBLOCK, 0) << "not non-blocking while it runs";
+  GetParam().take(*p, nuvo);
+  ASSERT_TRUE(p->waitFor([&](const PtyProcess&) { return OnlyChild(p->pid()) != nuvo; })) << "still running";
+  const long flags = FileFlags(p->pid(), 1);
+  ASSERT_GE(flags, 0);
+  EXPECT_EQ(flags & O_NONBLOCK, 0) << "flags 0" << std::oct << flags;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, PtyOutputFlags,
+    ::testing::Values(WayOut{"UnknownCommand", [](PtyProcess& p, pid_t) { p.write("\r"); }},
+                      WayOut{"Terminated", [](PtyProcess&, pid_t nuvo) { kill(nuvo, SIGTERM); }},
+                      WayOut{"CpuLimit", [](PtyProcess&, pid_t nuvo) { kill(nuvo, SIGXCPU); }},
+                      WayOut{"Fault", [](PtyProcess&, pid_t nuvo) { kill(nuvo, SIGSEGV); }}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 // Signals the program was started with ignored (nohup, `trap '' USR1`)
 // stay ignored: the program goes on drawing, and the usual end still works.
