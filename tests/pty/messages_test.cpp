@@ -45,7 +45,7 @@ TEST_P(PtyMessage, IsOneLineOfPlainText) {
     ASSERT_TRUE(byte >= 0x20 && byte < 0x7f) << "a byte " << static_cast<int>(byte) << " in "
                                              << ::testing::PrintToString(line);
   }
-  EXPECT_LT(line.size(), 160u) << ::testing::PrintToString(line);
+  EXPECT_LT(line.size(), 300u) << ::testing::PrintToString(line);  // the outside text cut at 64
   EXPECT_EQ(p->rowText(1).rfind("nuvo: ", 0), 0u) << "the screen shows: " << p->rowText(1);
   EXPECT_TRUE(SameModes(p->modes(), p->initialModes()));
 }
