@@ -1,5 +1,6 @@
 // Nuvo: the top-level sequence on the real terminal.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "console/reports.h"
 #include "desktop/desktop.h"
 #include "screens/activation.h"
+#include "terminal/outside_text.h"
 #include "terminal/terminal_backend.h"
 
 namespace {
@@ -59,7 +61,8 @@ std::optional<int> AnswerCommandLine(int argc, char** argv, nuvo::TerminalOption
   // The first argument that is not understood: the one after a lone option,
   // or the first.
   const bool optionFirst = IsHelp(rest[0]) || IsVersion(rest[0]);
-  std::fprintf(stderr, "nuvo: unknown argument '%s'\n\n%s", optionFirst ? rest[1] : rest[0], kUsage);
+  std::fprintf(stderr, "nuvo: unknown argument '%s'\n\n%s", nuvo::OutsideText(optionFirst ? rest[1] : rest[0]).c_str(),
+               kUsage);
   return 2;
 }
 
@@ -76,18 +79,40 @@ std::optional<std::uint64_t> StackLimit() {
   return static_cast<std::uint64_t>(limit.rlim_cur);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  nuvo::TerminalOptions options;
-  if (const std::optional<int> status = AnswerCommandLine(argc, argv, &options)) return *status;
-  const std::optional<std::uint64_t> stack = StackLimit();
-  if (stack && *stack < kMinimumStack) {
-    std::fprintf(stderr, "nuvo: the stack limit (%llu KiB) is too small; nuvo needs at least %llu KiB (ulimit -s)\n",
-                 static_cast<unsigned long long>(*stack / 1024),
-                 static_cast<unsigned long long>(kMinimumStack / 1024));
-    return 255;
+// The refusal of a stack too small, written without the C library's
+// formatted output (which wants kilobytes of stack of its own), from a
+// buffer that is not on the stack.
+int RefuseStack(std::uint64_t stack) {
+  static char line[160];
+  std::size_t at = 0;
+  auto put = [&](const char* text) {
+    for (; *text != '\0' && at < sizeof line; ++text) line[at++] = *text;
+  };
+  auto number = [&](std::uint64_t n) {
+    char digits[24];
+    std::size_t count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + n % 10);
+      n /= 10;
+    } while (n > 0);
+    while (count > 0 && at < sizeof line) line[at++] = digits[--count];
+  };
+  put("nuvo: the stack limit (");
+  number(stack / 1024);
+  put(" KiB) is too small; nuvo needs at least ");
+  number(kMinimumStack / 1024);
+  put(" KiB (ulimit -s)\n");
+  for (std::size_t done = 0; done < at;) {
+    const ssize_t n = write(STDERR_FILENO, line + done, at - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
   }
+  return 255;
+}
+
+// Everything after the checks, in a frame of its own: main's stays small,
+// so that the check of the stack runs on the least there can be.
+[[gnu::noinline]] int Run(std::optional<std::uint64_t> stack, const nuvo::TerminalOptions& options) {
   std::string error;
   std::unique_ptr<nuvo::TerminalBackend> terminal = nuvo::TerminalBackend::Open(&error, options);
   if (!terminal) {
@@ -99,4 +124,17 @@ int main(int argc, char** argv) {
   const int status = nuvo::RunWithReports(console, [&] { nuvo::TopLevelSequence(console); });
   terminal->finish();
   return status;
+}
+
+}  // namespace
+
+// The stack's limit is checked first of all, before anything big is on it:
+// under a limit of a few dozen KiB the program would otherwise end in a
+// SIGSEGV without a word.
+int main(int argc, char** argv) {
+  const std::optional<std::uint64_t> stack = StackLimit();
+  if (stack && *stack < kMinimumStack) return RefuseStack(*stack);
+  nuvo::TerminalOptions options;
+  if (const std::optional<int> status = AnswerCommandLine(argc, argv, &options)) return *status;
+  return Run(stack, options);
 }

@@ -12,7 +12,14 @@
 namespace nuvo::terminal_signals {
 namespace {
 
-constexpr std::size_t kRestoreMax = 512;
+// Room for the modes every part of the back end gives back, with a wide
+// margin: a sequence cut short would leave the cursor hidden.
+constexpr std::size_t kRestoreMax = 2048;
+
+// The ending handlers wait this long at most for the terminal to take the
+// restore: a reader that has stopped reading does not hold the end up.
+constexpr int kRestorePolls = 20;
+constexpr int kRestorePollMillis = 10;
 
 // The stack the ending handlers run on: the program's own may be the very
 // thing that ran out (a SIGSEGV from an overflow has no room left to call a
@@ -28,12 +35,39 @@ int g_outFd = -1;
 termios g_saved{};
 char g_restore[kRestoreMax];
 std::size_t g_restoreLength = 0;
+int g_outFlags = -1;  // the output's file status flags as found; -1: never changed
+volatile sig_atomic_t g_cut = 0;  // the output stopped inside a frame
 int g_pipe[2] = {-1, -1};
 volatile sig_atomic_t g_pending = 0;
 bool g_installed = false;
 
-constexpr std::array<int, 7> kEndSignals = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
-constexpr std::array<int, 4> kNotedSignals = {SIGINT, SIGWINCH, SIGCONT, SIGTSTP};
+// Every signal whose default action ends the program. The faults come first:
+// they end it whatever was ignored before (the kernel sees to that).
+constexpr std::array<int, 7> kFaultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT};
+constexpr std::array kEndSignals = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGTRAP, SIGSYS,  SIGABRT,
+                                    SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,   SIGUSR1, SIGUSR2, SIGALRM,
+                                    SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
+#ifdef SIGSTKFLT
+                                    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+                                    SIGPWR,
+#endif
+};
+// The signals whose default action stops the program (SIGSTOP cannot be caught).
+constexpr std::array<int, 3> kStopSignals = {SIGTSTP, SIGTTIN, SIGTTOU};
+constexpr std::array<int, 3> kNotedSignals = {SIGINT, SIGWINCH, SIGCONT};
+
+bool IsFault(int sig) {
+  for (const int f : kFaultSignals) {
+    if (f == sig) return true;
+  }
+  return false;
+}
+
+// Signals ignored when the program started (nohup, a daemon's children)
+// stay ignored: nothing of theirs ends or stops it then.
+bool WasIgnored(int sig);
 
 struct sigaction g_previous[NSIG];
 
@@ -44,10 +78,16 @@ void Wake() {
   errno = saved;
 }
 
-void SetHandler(int sig, void (*handler)(int), int flags = SA_RESTART) {
+// `blockAll`: every other signal waits while the handler runs, so that a
+// second one cannot stop or end the program in the middle of the restore.
+void SetHandler(int sig, void (*handler)(int), int flags = SA_RESTART, bool blockAll = false) {
   struct sigaction sa {};
   sa.sa_handler = handler;
-  sigemptyset(&sa.sa_mask);
+  if (blockAll) {
+    sigfillset(&sa.sa_mask);
+  } else {
+    sigemptyset(&sa.sa_mask);
+  }
   sa.sa_flags = flags;
   sigaction(sig, &sa, nullptr);
 }
@@ -79,12 +119,30 @@ void UninstallHandlerStack() {
   g_stackInstalled = false;
 }
 
-// The async-signal-safe restore itself: writes the sequence, resets the modes.
+// True when another process group has the terminal (the program runs in
+// the background, or was stopped before): there is nothing to hand back, the
+// terminal was handed back at the stop. Where the group cannot be told (not
+// the controlling terminal, or no terminal) the restore goes ahead.
+bool TerminalIsElsewhere() {
+  const pid_t owner = tcgetpgrp(g_inFd);
+  return owner > 0 && owner != getpgrp();
+}
+
+// The async-signal-safe restore itself: writes the sequence (after a CAN
+// that ends a control sequence cut short, when the output stopped inside a
+// frame) without blocking, resets the modes and the output's flags.
 void RestoreTerminal() {
   if (g_outFd < 0) return;
   const int saved = errno;
-  WriteAll(g_outFd, g_restore, g_restoreLength);
-  tcsetattr(g_inFd, TCSANOW, &g_saved);
+  if (!TerminalIsElsewhere()) {
+    const int flags = g_outFlags >= 0 ? g_outFlags : fcntl(g_outFd, F_GETFL);
+    if (flags >= 0) fcntl(g_outFd, F_SETFL, flags | O_NONBLOCK);
+    // When not even the CAN fits, the terminal takes nothing: the restore
+    // is not waited for a second time.
+    if (g_cut == 0 || WriteBriefly(g_outFd, "\x18", 1)) WriteBriefly(g_outFd, g_restore, g_restoreLength);
+    tcsetattr(g_inFd, TCSANOW, &g_saved);
+    if (flags >= 0) fcntl(g_outFd, F_SETFL, flags);
+  }
   errno = saved;
 }
 
@@ -101,6 +159,10 @@ void SetRestore(std::string_view restore) {
 
 namespace {
 
+bool WasIgnored(int sig) {
+  return !IsFault(sig) && (g_previous[sig].sa_flags & SA_SIGINFO) == 0 && g_previous[sig].sa_handler == SIG_IGN;
+}
+
 // True while `handler` is the one installed for `sig`.
 bool Ours(int sig, void (*handler)(int)) {
   struct sigaction now {};
@@ -111,23 +173,29 @@ bool Ours(int sig, void (*handler)(int)) {
 void OnEnd(int sig) {
   RestoreTerminal();
   SetDefault(sig);
-  raise(sig);  // delivered with the default action once this handler returns
+  raise(sig);
+  // Unblocked, the signal ends the program here with its default action (a
+  // fault's comes again when the faulting instruction does).
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }
 
-void OnContinue(int);
-
-void OnStop(int) {
+void OnStop(int sig) {
   const int saved = errno;
   RestoreTerminal();
-  SetDefault(SIGTSTP);
-  raise(SIGTSTP);
+  SetDefault(sig);
+  raise(sig);
   // Unblocking lets the stop happen here; the kernel ignores it in an
-  // orphaned process group. Either way the program goes on below.
+  // orphaned process group. Either way the program goes on below, and takes
+  // the terminal over again (a background job is stopped again by the
+  // terminal's SIGTTOU when it tries, until it is in the foreground).
   sigset_t stop;
   sigemptyset(&stop);
-  sigaddset(&stop, SIGTSTP);
+  sigaddset(&stop, sig);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-  SetHandler(SIGTSTP, OnStop);
+  SetHandler(sig, OnStop, SA_RESTART, true);
   g_pending = g_pending | kContinued | kResize;
   Wake();
   errno = saved;
@@ -153,7 +221,11 @@ void SetDefault(int sig) {
   sigaction(sig, &sa, nullptr);
 }
 
-void WriteAll(int fd, const char* data, std::size_t length) {
+void SetOutputFlags(int flags) { g_outFlags = flags; }
+
+void SetOutputCut(bool cut) { g_cut = cut ? 1 : 0; }
+
+bool WriteBriefly(int fd, const char* data, std::size_t length) {
   int stalls = 0;
   while (length > 0) {
     const ssize_t n = write(fd, data, length);
@@ -162,13 +234,14 @@ void WriteAll(int fd, const char* data, std::size_t length) {
       length -= static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
       continue;
-    } else if (n < 0 && errno == EAGAIN && ++stalls < 1000) {
+    } else if (n < 0 && errno == EAGAIN && ++stalls <= kRestorePolls) {
       pollfd pfd{fd, POLLOUT, 0};
-      poll(&pfd, 1, 10);
+      poll(&pfd, 1, kRestorePollMillis);
     } else {
-      return;  // the terminal is gone; nothing more can be shown
+      return false;  // the terminal is gone, or takes nothing: the rest is given up
     }
   }
+  return true;
 }
 
 bool Install(int inFd, int outFd, const termios& saved, std::string_view restore, std::string* error) {
@@ -182,14 +255,21 @@ bool Install(int inFd, int outFd, const termios& saved, std::string_view restore
   g_pending = 0;
   g_inFd = inFd;
   g_outFd = outFd;
+  g_outFlags = -1;
+  g_cut = 0;
   for (const int sig : kEndSignals) sigaction(sig, nullptr, &g_previous[sig]);
+  for (const int sig : kStopSignals) sigaction(sig, nullptr, &g_previous[sig]);
   for (const int sig : kNotedSignals) sigaction(sig, nullptr, &g_previous[sig]);
   InstallHandlerStack();
-  for (const int sig : kEndSignals) SetHandler(sig, OnEnd, SA_RESTART | SA_ONSTACK);
+  for (const int sig : kEndSignals) {
+    if (!WasIgnored(sig)) SetHandler(sig, OnEnd, SA_RESTART | SA_ONSTACK, true);
+  }
+  for (const int sig : kStopSignals) {
+    if (!WasIgnored(sig)) SetHandler(sig, OnStop, SA_RESTART, true);
+  }
   SetHandler(SIGINT, OnNoted);
   SetHandler(SIGWINCH, OnNoted);
   SetHandler(SIGCONT, OnContinue);
-  SetHandler(SIGTSTP, OnStop);
   g_installed = true;
   return true;
 }
@@ -199,10 +279,12 @@ void Uninstall() {
   for (const int sig : kEndSignals) {
     if (Ours(sig, OnEnd)) sigaction(sig, &g_previous[sig], nullptr);
   }
+  for (const int sig : kStopSignals) {
+    if (Ours(sig, OnStop)) sigaction(sig, &g_previous[sig], nullptr);
+  }
   if (Ours(SIGINT, OnNoted)) sigaction(SIGINT, &g_previous[SIGINT], nullptr);
   if (Ours(SIGWINCH, OnNoted)) sigaction(SIGWINCH, &g_previous[SIGWINCH], nullptr);
   if (Ours(SIGCONT, OnContinue)) sigaction(SIGCONT, &g_previous[SIGCONT], nullptr);
-  if (Ours(SIGTSTP, OnStop)) sigaction(SIGTSTP, &g_previous[SIGTSTP], nullptr);
   UninstallHandlerStack();
   g_inFd = g_outFd = -1;
   close(g_pipe[0]);

@@ -1,5 +1,6 @@
 #include "terminal/terminal_backend.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -110,6 +111,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error, const
   b->raw_.c_cc[VMIN] = 1;
   b->raw_.c_cc[VTIME] = 0;
   b->finished_ = false;
+  b->heardAt_ = b->monotonic();
   b->enterRawMode();
   b->querySize();
   b->invalidate();
@@ -124,19 +126,47 @@ std::string TerminalBackend::restoreSequence() const { return RestoreSequence(mo
 // most something that was never done.
 void TerminalBackend::updateRestore() { terminal_signals::SetRestore(restoreSequence()); }
 
+// What the terminal has not taken of the last frame is given up (the screen
+// is cleared anyway), and the restore is tried without waiting on a reader
+// that has stopped reading. The modes are put back at once: the bytes
+// already written were processed as they were written.
 void TerminalBackend::finish() {
   if (finished_) return;
   finished_ = true;
-  writeOut(restoreSequence());
-  tcsetattr(kIn, TCSADRAIN, &saved_);
+  const bool cut = unsentFrom_ < unsent_.size();
+  dropUnsent();
+  std::string restore = cut ? std::string("\x18") : std::string();  // CAN: ends a sequence cut short
+  restore += restoreSequence();
+  terminal_signals::WriteBriefly(kOut, restore.data(), restore.size());
+  while (tcsetattr(kIn, TCSANOW, &saved_) != 0 && errno == EINTR) {
+  }
+  giveOutputFlagsBack();
   terminal_signals::Uninstall();
 }
 
-// At the start and again after a stop, whose restore undid it all.
+// At the start and again after a stop, whose restore undid it all (the
+// output's flags too).
 void TerminalBackend::enterRawMode() {
-  while (tcsetattr(kIn, TCSADRAIN, &raw_) != 0 && errno == EINTR) {
+  while (tcsetattr(kIn, TCSANOW, &raw_) != 0 && errno == EINTR) {
   }
+  makeOutputNonBlocking();
   if (!modes_.enter.empty()) writeOut(modes_.enter);
+}
+
+// The flags belong to the open terminal, which the shell that started the
+// program shares: they are given back on every way out (the signal handlers
+// do it from what they are told here).
+void TerminalBackend::makeOutputNonBlocking() {
+  if (outFlags_ < 0) {
+    outFlags_ = fcntl(kOut, F_GETFL);
+    if (outFlags_ < 0) return;
+    terminal_signals::SetOutputFlags(outFlags_);
+  }
+  fcntl(kOut, F_SETFL, outFlags_ | O_NONBLOCK);
+}
+
+void TerminalBackend::giveOutputFlagsBack() const {
+  if (outFlags_ >= 0) fcntl(kOut, F_SETFL, outFlags_);
 }
 
 void TerminalBackend::querySize() {
@@ -155,7 +185,69 @@ void TerminalBackend::invalidate() {
   noticeShown_ = false;
 }
 
-void TerminalBackend::writeOut(const std::string& out) { terminal_signals::WriteAll(kOut, out.data(), out.size()); }
+void TerminalBackend::writeOut(std::string_view out) {
+  if (out.empty()) return;
+  if (unsentFrom_ == unsent_.size()) {
+    unsent_.clear();
+    unsentFrom_ = 0;
+  }
+  unsent_.append(out);
+  drewSinceHeard_ = true;
+  flushOut();
+}
+
+std::optional<Backend::Micros> TerminalBackend::aliveDeadline() const {
+  if (!answersIn_) return std::nullopt;
+  if (askedAliveAt_) return *askedAliveAt_ + kAnswerWithin;
+  if (drewSinceHeard_) return heardAt_ + kQuietBeforeAsking;
+  return std::nullopt;
+}
+
+void TerminalBackend::checkAlive(Micros now) {
+  const std::optional<Micros> due = aliveDeadline();
+  if (!due || now < *due) return;
+  if (askedAliveAt_) hangUp();
+  askedAliveAt_ = now;
+  writeOut(kDeviceAttributes);
+  decoder_.expectReplies(now);
+}
+
+// Writes what the terminal takes now. A terminal that is gone takes nothing
+// more: what is left is dropped, and the next read finds the hang-up.
+void TerminalBackend::flushOut() {
+  while (unsentFrom_ < unsent_.size()) {
+    const ssize_t n = write(kOut, unsent_.data() + unsentFrom_, unsent_.size() - unsentFrom_);
+    if (n > 0) {
+      unsentFrom_ += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      break;
+    } else {
+      dropUnsent();
+      bellOwed_ = false;
+      break;
+    }
+  }
+  if (unsentFrom_ == unsent_.size()) {
+    unsent_.clear();
+    unsentFrom_ = 0;
+    if (bellOwed_) {
+      bellOwed_ = false;
+      writeOut(caps_.bellSound);
+    }
+  }
+  terminal_signals::SetOutputCut(unsentFrom_ > 0 && unsentFrom_ < unsent_.size());
+}
+
+// Gives up what the terminal has not taken; the shown frame no longer says
+// what the terminal shows, so the next frame is a whole one.
+void TerminalBackend::dropUnsent() {
+  if (!unsent_.empty() && unsentFrom_ < unsent_.size()) invalidate();
+  unsent_.clear();
+  unsentFrom_ = 0;
+  terminal_signals::SetOutputCut(false);
+}
 
 // Light grey on black over the whole window, like the picture's own
 // surroundings. Where an erase fills with the default background, every row
@@ -182,8 +274,12 @@ void TerminalBackend::renderNotice(std::string& out, int needRows) {
 }
 
 void TerminalBackend::render() {
-  drawPending_ = false;
   if (!hasLast_ || finished_) return;
+  if (unsentFrom_ < unsent_.size()) {
+    drawPending_ = true;  // drawn when the terminal has taken the last frame
+    return;
+  }
+  drawPending_ = false;
   const ScreenState& s = last_;
   const int needRows = s.mode == DisplayMode::kMode12 ? kMode12Rows : kStartUpMinRows;
   std::string out;
@@ -253,8 +349,8 @@ void TerminalBackend::hangUp() {
 
 std::optional<InputEvent> TerminalBackend::waitInput(std::optional<Micros> timeout) {
   const std::optional<Micros> deadline = timeout ? std::optional<Micros>(monotonic() + *timeout) : std::nullopt;
-  if (drawPending_) render();
   for (bool asked = false;; asked = true) {
+    if (drawPending_) render();
     if (auto e = takeSignals()) return e;
     if (auto e = takeDecoded()) return e;
     if (auto e = gate_.release(noticeShown_)) return e;
@@ -263,6 +359,7 @@ std::optional<InputEvent> TerminalBackend::waitInput(std::optional<Micros> timeo
     // it has just said that nothing more is there.
     const bool fresh = askedAt_ && now - *askedAt_ < kFreshAnswer;
     if (deadline && now >= *deadline && (asked || fresh)) return std::nullopt;
+    checkAlive(now);
     sleepAndRead(now, deadline);
   }
 }
@@ -272,6 +369,9 @@ std::optional<InputEvent> TerminalBackend::takeSignals() {
   return TakeSignalBits(
       terminal_signals::TakePending(),
       [this] {
+        // The stop's restore went out after whatever of the last frame the
+        // terminal had taken: the rest is no use now, the picture is redrawn.
+        dropUnsent();
         enterRawMode();
         // Whatever ran meanwhile may have put the character sets back.
         if (!caps_.enableAcs.empty()) writeOut(caps_.enableAcs);
@@ -303,6 +403,7 @@ std::optional<InputEvent> TerminalBackend::takeDecoded() {
 void TerminalBackend::sleepAndRead(Micros now, std::optional<Micros> deadline) {
   std::optional<Micros> until = deadline;
   if (const auto d = decoder_.deadline(); d && (!until || *d < *until)) until = d;
+  if (const auto d = aliveDeadline(); d && (!until || *d < *until)) until = d;
   timespec ts{};
   timespec* tsp = nullptr;
   if (until) {
@@ -311,9 +412,11 @@ void TerminalBackend::sleepAndRead(Micros now, std::optional<Micros> deadline) {
     ts.tv_nsec = static_cast<long>((left.count() % 1'000'000) * 1000);
     tsp = &ts;
   }
-  std::array<pollfd, 2> fds{{{kIn, POLLIN, 0}, {terminal_signals::WakeFd(), POLLIN, 0}}};
-  const int ready = ppoll(fds.data(), fds.size(), tsp, nullptr);
+  const bool unsent = unsentFrom_ < unsent_.size();
+  std::array<pollfd, 3> fds{{{kIn, POLLIN, 0}, {terminal_signals::WakeFd(), POLLIN, 0}, {kOut, POLLOUT, 0}}};
+  const int ready = ppoll(fds.data(), unsent ? 3 : 2, tsp, nullptr);
   if (ready < 0 && errno != EINTR) hangUp();
+  if (unsent && ready > 0 && fds[2].revents != 0) flushOut();
   askedAt_.reset();
   if (ready == 0) askedAt_ = monotonic();
   if (ready <= 0 || (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) return;
@@ -321,6 +424,9 @@ void TerminalBackend::sleepAndRead(Micros now, std::optional<Micros> deadline) {
   const ssize_t n = read(kIn, buffer.data(), buffer.size());
   if (n > 0) {
     const Micros at = monotonic();
+    heardAt_ = at;
+    drewSinceHeard_ = false;
+    askedAliveAt_.reset();
     decoder_.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), at);
     // Less than a full buffer: that was all there was.
     if (static_cast<std::size_t>(n) < buffer.size() && fds[1].revents == 0) askedAt_ = at;
@@ -329,7 +435,13 @@ void TerminalBackend::sleepAndRead(Micros now, std::optional<Micros> deadline) {
   }
 }
 
-void TerminalBackend::beep() { writeOut(caps_.bellSound); }
+void TerminalBackend::beep() {
+  if (unsentFrom_ < unsent_.size()) {
+    bellOwed_ = true;
+  } else {
+    writeOut(caps_.bellSound);
+  }
+}
 
 bool TerminalBackend::enterMode12() {
   // Open() only succeeds on a terminal with colours; the size is dealt with

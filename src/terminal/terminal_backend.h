@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/backend.h"
 #include "terminal/frame_writer.h"
@@ -66,7 +67,17 @@ class TerminalBackend final : public Backend {
   std::optional<InputEvent> takeSignals();
   std::optional<InputEvent> takeDecoded();
   void sleepAndRead(Micros now, std::optional<Micros> deadline);
-  void writeOut(const std::string& out);
+  // The output: written as far as the terminal takes it without waiting,
+  // the rest kept as not yet shown and sent as the terminal takes more.
+  void writeOut(std::string_view out);
+  // Whether anyone is still at the terminal (see heardAt_): when to look
+  // next, and the look itself, which may ask the terminal or hang up.
+  std::optional<Micros> aliveDeadline() const;
+  void checkAlive(Micros now);
+  void flushOut();
+  void dropUnsent();
+  void makeOutputNonBlocking();
+  void giveOutputFlagsBack() const;
   std::string restoreSequence() const;
   void updateRestore();
   [[noreturn]] void hangUp();
@@ -102,6 +113,31 @@ class TerminalBackend final : public Backend {
   // A cursor shape was sent: the terminal's own goes back at the end (the
   // entry's shapes are DECSCUSR).
   bool shapeChanged_ = false;
+
+  // Bytes written for the terminal that it has not taken yet (from
+  // unsentFrom_ on). While there are any no new frame is made: the newest
+  // picture is drawn once they are all out, against the frame they leave,
+  // and the pictures presented meanwhile are never drawn. Beeps meanwhile
+  // make one bell after them.
+  std::string unsent_;
+  std::size_t unsentFrom_ = 0;
+  bool bellOwed_ = false;
+  // Whether anyone is still there. A terminal that answered the first
+  // frame's device attributes request, and has sent nothing (no key, no
+  // answer) for kQuietBeforeAsking while the program drew, is asked again
+  // (every terminal answers that request, and answers it after what it was
+  // sent before it); when neither an answer nor a key has come kAnswerWithin
+  // later, the terminal has stopped reading or its client is frozen (an SSH
+  // server takes the program's output in whatever its client does) and the
+  // program hangs up as on SIGHUP. A terminal left alone with nothing drawn
+  // is never asked: a person may be at it, thinking.
+  static constexpr Micros kQuietBeforeAsking{15'000'000};
+  static constexpr Micros kAnswerWithin{30'000'000};
+  Micros heardAt_{0};
+  bool drewSinceHeard_ = false;
+  std::optional<Micros> askedAliveAt_;
+  // The output's file status flags as found (-1 until read).
+  int outFlags_ = -1;
 
   // The last picture presented, and what the terminal shows.
   ScreenState last_{};

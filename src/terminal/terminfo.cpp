@@ -3,6 +3,7 @@
 #include <curses.h>
 #include <term.h>
 
+#include "terminal/outside_text.h"
 #include "terminal/terminal_features.h"
 
 namespace nuvo {
@@ -40,8 +41,8 @@ bool ReadTerminfo(const std::string& term, int fd, TerminalCapabilities* caps, s
   int status = 0;
   if (setupterm(term.c_str(), fd, &status) != OK) {
     if (error) {
-      *error = status == 1 ? "terminal type '" + term + "' is a hardcopy terminal"
-                           : "terminal type '" + term +
+      *error = status == 1 ? "terminal type '" + OutsideText(term) + "' is a hardcopy terminal"
+                           : "terminal type '" + OutsideText(term) +
                                  "' is not known (no terminfo entry; Debian's package ncurses-term adds many more "
                                  "terminal types)";
     }
@@ -107,11 +108,11 @@ bool ReadTerminfo(const std::string& term, int fd, TerminalCapabilities* caps, s
   del_curterm(set_curterm(nullptr));
 
   if (!c.canMoveCursor) {
-    if (error) *error = "terminal type '" + term + "' cannot move the cursor";
+    if (error) *error = "terminal type '" + OutsideText(term) + "' cannot move the cursor";
     return false;
   }
   if (c.colours < 8) {
-    if (error) *error = "terminal type '" + term + "' has no colours";
+    if (error) *error = "terminal type '" + OutsideText(term) + "' has no colours";
     return false;
   }
   *caps = c;

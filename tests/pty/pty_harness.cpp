@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "console/cp437.h"
 #include "terminal/terminfo.h"
@@ -135,6 +136,7 @@ std::unique_ptr<PtyProcess> PtyProcess::Spawn(const SpawnOptions& o, std::string
       const rlimit stack{static_cast<rlim_t>(*o.stackLimit), static_cast<rlim_t>(*o.stackLimit)};
       if (setrlimit(RLIMIT_STACK, &stack) != 0) _exit(126);
     }
+    for (const int sig : o.ignoredSignals) ::signal(sig, SIG_IGN);
     if (!o.stdinIsTerminal) {
       const int devnull = open("/dev/null", O_RDONLY);
       dup2(devnull, STDIN_FILENO);
@@ -329,6 +331,17 @@ void PtyProcess::write(std::string_view bytes) {
   }
 }
 
+void PtyProcess::feed(const char* buffer, std::size_t n) {
+  output_.append(buffer, n);
+  answerQueries(std::string_view(buffer, n));
+  if (fake_ == FakeTerminal::kNone) {
+    vterm_input_write(vt_, buffer, n);
+  } else {
+    const std::string rest = fakeTerminal(std::string_view(buffer, n));
+    vterm_input_write(vt_, rest.data(), rest.size());
+  }
+}
+
 bool PtyProcess::pump(Millis wait) {
   bool any = false;
   pollfd pfd{master_, POLLIN, 0};
@@ -337,18 +350,49 @@ bool PtyProcess::pump(Millis wait) {
     char buffer[8192];
     const ssize_t n = read(master_, buffer, sizeof buffer);
     if (n <= 0) break;
-    output_.append(buffer, static_cast<std::size_t>(n));
-    answerQueries(std::string_view(buffer, static_cast<std::size_t>(n)));
-    if (fake_ == FakeTerminal::kNone) {
-      vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
-    } else {
-      const std::string rest = fakeTerminal(std::string_view(buffer, static_cast<std::size_t>(n)));
-      vterm_input_write(vt_, rest.data(), rest.size());
-    }
+    feed(buffer, static_cast<std::size_t>(n));
     any = true;
     timeout = 0;
   }
   return any;
+}
+
+std::size_t PtyProcess::pumpAtMost(std::size_t most) {
+  std::size_t got = 0;
+  while (got < most) {
+    char buffer[8192];
+    const ssize_t n = read(master_, buffer, std::min(sizeof buffer, most - got));
+    if (n <= 0) break;
+    feed(buffer, static_cast<std::size_t>(n));
+    got += static_cast<std::size_t>(n);
+  }
+  return got;
+}
+
+std::size_t PtyProcess::readSlowly(std::size_t bytesPerSecond, Millis duration) {
+  constexpr Millis kStep{50};
+  const std::size_t perStep = std::max<std::size_t>(1, bytesPerSecond * kStep.count() / 1000);
+  const auto end = Clock::now() + duration;
+  std::size_t got = 0;
+  for (auto next = Clock::now(); next < end; next += kStep) {
+    got += pumpAtMost(perStep);
+    std::this_thread::sleep_until(std::min(next + kStep, end));
+  }
+  return got;
+}
+
+std::optional<int> PtyProcess::waitExitUnread(Millis timeout) {
+  const auto end = Clock::now() + timeout;
+  while (!status_) {
+    int st = 0;
+    if (waitpid(pid_, &st, WNOHANG) == pid_) {
+      status_ = st;
+      break;
+    }
+    if (Clock::now() >= end) return std::nullopt;
+    std::this_thread::sleep_for(Millis{5});
+  }
+  return status_;
 }
 
 bool PtyProcess::waitFor(const std::function<bool(const PtyProcess&)>& pred, Millis timeout) {
@@ -425,6 +469,10 @@ int PtyProcess::cursorCol() const {
 
 void PtyProcess::resize(int rows, int cols) {
   pump(Millis{0});
+  resizeUnread(rows, cols);
+}
+
+void PtyProcess::resizeUnread(int rows, int cols) {
   rows_ = rows;
   cols_ = cols;
   vterm_set_size(vt_, rows, cols);

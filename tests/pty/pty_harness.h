@@ -49,6 +49,9 @@ struct SpawnOptions {
   // Standard input and output are the terminal; false runs the program with
   // stdin from /dev/null (stdout and stderr still the terminal).
   bool stdinIsTerminal = true;
+  // Signals the program starts with ignored, as a parent that ignores them
+  // (nohup, a shell's `trap ''`) leaves them.
+  std::vector<int> ignoredSignals;
   // The program's stack limit (RLIMIT_STACK, as `ulimit -s` sets it), in
   // bytes; nothing: the limit the tests run with.
   std::optional<std::uint64_t> stackLimit;
@@ -99,6 +102,12 @@ class PtyProcess {
   // Feeds whatever the program wrote within `wait` to the emulator. True when
   // something arrived.
   bool pump(Millis wait = Millis{0});
+  // Feeds at most `most` bytes of what the program wrote, without waiting;
+  // how many. The rest stays in the terminal for later.
+  std::size_t pumpAtMost(std::size_t most);
+  // Reads as a slow terminal does, at about `bytesPerSecond`, for
+  // `duration`; how many bytes it read.
+  std::size_t readSlowly(std::size_t bytesPerSecond, Millis duration);
   // Pumps until `pred` holds or `timeout` passes; the predicate's last answer.
   bool waitFor(const std::function<bool(const PtyProcess&)>& pred, Millis timeout = Millis{5000});
   // Waits for `text` to stand at row, col (from 1).
@@ -124,6 +133,9 @@ class PtyProcess {
 
   // Changes the terminal's size (the program gets SIGWINCH) and the emulator's.
   void resize(int rows, int cols);
+  // The same without first reading what the program wrote for the old size
+  // (a terminal that has stopped reading).
+  void resizeUnread(int rows, int cols);
   void signal(int sig);
   pid_t pid() const { return pid_; }
   // The terminal's foreground process group (a job started by a shell).
@@ -133,6 +145,8 @@ class PtyProcess {
   // (as from waitpid), or nothing after `timeout`.
   std::optional<int> waitExit(Millis timeout = Millis{5000});
   bool exited() const { return status_.has_value(); }
+  // The same wait, reading nothing of what the program writes.
+  std::optional<int> waitExitUnread(Millis timeout = Millis{5000});
 
   // The fake terminal's state: the keyboard protocol's flags in effect, how
   // many times a mode xterm's Alt modes set was sent to a terminal that does
@@ -153,6 +167,7 @@ class PtyProcess {
   static int OnTermProp(int prop, void* val, void* user);
   static int OnBell(void* user);
   void answerQueries(std::string_view chunk);
+  void feed(const char* buffer, std::size_t n);
   // Answers and keeps what the fake terminal handles; returns the rest, for libvterm.
   std::string fakeTerminal(std::string_view chunk);
   // The fake terminal's answer to one control sequence (empty when it takes

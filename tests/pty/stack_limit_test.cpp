@@ -4,6 +4,7 @@
 // small to start on gives one line on stderr and the fatal status, with the
 // terminal never touched.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <cstdint>
@@ -100,10 +101,41 @@ TEST_P(PtyTooSmallStack, OneLineOnStderrAndTheTerminalUntouched) {
   EXPECT_TRUE(SameModes(p->modes(), p->initialModes()));
 }
 
-// The C library needs a few dozen KiB before main runs at all; from there on
-// the program itself says the stack is too small.
-INSTANTIATE_TEST_SUITE_P(Limits, PtyTooSmallStack, ::testing::Values(StackCase{48}, StackCase{128}, StackCase{191}),
+// From the least stack the loader and the C and C++ libraries start on
+// (about 16 KiB) the program itself says the stack is too small.
+INSTANTIATE_TEST_SUITE_P(Limits, PtyTooSmallStack,
+                         ::testing::Values(StackCase{16}, StackCase{24}, StackCase{32}, StackCase{48}, StackCase{64},
+                                           StackCase{128}, StackCase{191}),
                          CaseName);
+
+class PtyTinyStack : public ::testing::TestWithParam<StackCase> {};
+
+// Below that the kernel and the loader may not get as far as the program:
+// exec ends in SIGSEGV before the first instruction of it, as it does for
+// any program (`true` included), more or less often as the stack's start is
+// placed at random. So each try ends either in the one line or in that
+// SIGSEGV with nothing written, the terminal untouched, and never anything
+// else.
+TEST_P(PtyTinyStack, EndsInTheLineOrBeforeTheProgramRuns) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    auto p = SpawnWithStack(GetParam().kib);
+    ASSERT_TRUE(p);
+    const auto status = p->waitExit();
+    ASSERT_TRUE(status);
+    const std::string& out = p->output();
+    if (WIFSIGNALED(*status)) {
+      EXPECT_EQ(WTERMSIG(*status), SIGSEGV);
+      EXPECT_EQ(out, "");
+    } else {
+      EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 255) << "wait status " << *status;
+      EXPECT_EQ(out.rfind("nuvo: the stack limit (" + std::to_string(GetParam().kib) + " KiB) is too small", 0), 0u)
+          << ::testing::PrintToString(out);
+    }
+    EXPECT_TRUE(SameModes(p->modes(), p->initialModes()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, PtyTinyStack, ::testing::Values(StackCase{4}, StackCase{8}, StackCase{12}), CaseName);
 
 }  // namespace
 }  // namespace nuvo::pty

@@ -9,10 +9,12 @@ figures beside their goals, and a last line "N passed, N failed".
 """
 import os
 import select
+import signal
 import socket
 import statistics
 import subprocess
 import sys
+import threading
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
@@ -28,6 +30,14 @@ KNOWN_HOSTS = os.environ["NUVO_SSH_KNOWN_HOSTS"]
 WORK = os.environ["NUVO_SSH_WORK"]
 SSHD_PIDS = [int(pid) for pid in os.environ["NUVO_SSHD_PIDS"].split()]
 CLIENTS = int(os.environ.get("NUVO_SSH_CLIENTS", "50"))
+FLOOD_PORT = os.environ["NUVO_SSH_FLOOD_PORT"]
+FLOOD_SSHD_PID = int(os.environ["NUVO_SSH_FLOOD_PID"])
+OTHER_USER = os.environ["NUVO_SSH_OTHER_USER"]
+# Seconds, as doc/ssh.md states them for a client that freezes or stops
+# reading: its nuvo ends within 45 s, its connection 40 s after that.
+HANG_UP_BOUND = 50
+CONNECTION_BOUND = 95
+FLOOD_MEMORY_MIB = 200  # doc/ssh.md: 40 addresses hold 80 handshakes at most
 SHELL_MARK = "NUVO_SHELL_42"  # what a shell would print for the command below
 SHELL_COMMAND = "echo NUVO_SHELL_$((6*7)); ls /"
 
@@ -451,6 +461,200 @@ def killed_mid_session(count=10):
     return gone_after * 1000
 
 
+def new_nuvo(before, timeout=5.0):
+    """The one nuvo that was not among `before`, once there is one."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        new = set(nuvo_pids()) - before
+        if len(new) == 1:
+            return new.pop()
+        time.sleep(0.05)
+    return None
+
+
+def frozen_clients(bound, connection_bound):
+    """Clients that stop without closing: frozen by SIGSTOP at the desktop
+    (nothing flowing) and in the Clock (a frame every second), and one in
+    the Clock whose terminal stops reading while its ssh runs on. Each
+    session's nuvo must be gone within `bound` seconds and its sshd
+    processes (the connection) within `connection_bound`, as doc/ssh.md
+    states; returns the seconds the slowest took."""
+    kinds = [("frozen at the desktop", None, True),
+             ("frozen in the Clock", "a\r", True),
+             ("not reading, in the Clock", "a\r", False)]
+    sessions = []
+    for name, then, freeze in kinds:
+        before = set(nuvo_pids())
+        terminal = Terminal(ssh("-tt"), CLIENT_ENV)
+        steps = [(NOTICE, " ", "notice"), (DESKTOP, then, "desktop")]
+        if then:
+            steps += [(("Clock",), "c\r", "Applications"), (("Present Date:",), None, "Clock")]
+        script = Script(terminal, steps, step_timeout=30)
+        run_scripts([script], timeout=60)
+        pid = new_nuvo(before)
+        table = processes()
+        parent = table.get(pid, (0,))[0] if pid else 0
+        sshds = [p for p in (parent, table.get(parent, (0,))[0]) if p > 1 and p not in SSHD_PIDS]
+        sessions.append({"name": name, "terminal": terminal, "freeze": freeze, "pid": pid, "sshd": sshds,
+                         "failure": script.failure})
+    started = time.monotonic()
+    for session in sessions:
+        if session["freeze"]:
+            session["terminal"].kill(signal.SIGSTOP)
+        # The other client runs on, and its terminal is never read again.
+    deadline = started + connection_bound + 10
+    while time.monotonic() < deadline and not all("closed" in s for s in sessions):
+        time.sleep(0.5)
+        alive = set(processes())
+        for session in sessions:
+            if "ended" not in session and session["pid"] not in alive:
+                session["ended"] = time.monotonic() - started
+            if "closed" not in session and not any(p in alive for p in session["sshd"]):
+                session["closed"] = time.monotonic() - started
+    slowest = 0.0
+    for session in sessions:
+        session["terminal"].kill(signal.SIGKILL)
+        session["terminal"].kill(signal.SIGCONT)
+        session["terminal"].wait_exit(5)
+        ended, closed = session.get("ended"), session.get("closed")
+        ok = (not session["failure"] and session["pid"] is not None and len(session["sshd"]) == 2 and
+              ended is not None and ended <= bound and closed is not None and closed <= connection_bound)
+        if session["failure"] or session["pid"] is None:
+            detail = session["failure"] or "no nuvo of its own"
+        else:
+            detail = (f"nuvo ended after {ended:.0f} s" if ended is not None else "nuvo still ran") + ", " + \
+                     (f"the connection closed after {closed:.0f} s" if closed is not None else "the connection open")
+        slowest = max(slowest, ended or 1e9)
+        result(f"a client {session['name']}: nuvo gone within {bound} s, the connection within "
+               f"{connection_bound} s", ok, detail)
+    return slowest
+
+
+# ---------------------------------------------------------------------------
+# A flood of slow handshakes, and who may come in at all.
+
+def descendants(root):
+    table = processes()
+    found = []
+    for pid in table:
+        ancestor = table[pid][0]
+        while ancestor > 1 and ancestor != root:
+            ancestor = table.get(ancestor, (0,))[0]
+        if ancestor == root:
+            found.append(pid)
+    return found
+
+
+class Flood(threading.Thread):
+    """Connections from `addresses` loopback addresses (127.0.0.10 on),
+    `per_address` each, that send one byte of a handshake every 5 s; one
+    that sshd closes is opened again a second later. Runs `seconds` and
+    stops."""
+
+    def __init__(self, port, seconds, addresses=40, per_address=10):
+        super().__init__(daemon=True)
+        self.port, self.seconds = port, seconds
+        self.slots = [f"127.0.0.{10 + a}" for a in range(addresses) for _ in range(per_address)]
+        self.opened = 0
+        self.most_open = 0
+
+    def open(self, address):
+        connection = socket.socket()
+        connection.setblocking(False)
+        connection.bind((address, 0))
+        connection.connect_ex(("127.0.0.1", int(self.port)))
+        self.opened += 1
+        return connection
+
+    def run(self):
+        end = time.monotonic() + self.seconds
+        live = {}  # socket -> [slot, next send]
+        waiting = []  # (when, slot): closed by sshd, opened again a second later
+        for slot, address in enumerate(self.slots):
+            live[self.open(address)] = [slot, time.monotonic()]
+        while time.monotonic() < end:
+            now = time.monotonic()
+            for connection, state in list(live.items()):
+                closed = False
+                try:
+                    if connection.recv(4096) == b"":
+                        closed = True
+                except BlockingIOError:
+                    pass
+                except OSError:
+                    closed = True
+                if not closed and now >= state[1]:
+                    try:
+                        connection.send(b"S")
+                        state[1] = now + 5
+                    except BlockingIOError:
+                        pass
+                    except OSError:
+                        closed = True
+                if closed:
+                    connection.close()
+                    del live[connection]
+                    waiting.append((now + 1, state[0]))
+            while waiting and waiting[0][0] <= now:
+                _, slot = waiting.pop(0)
+                live[self.open(self.slots[slot])] = [slot, now]
+            self.most_open = max(self.most_open, len(live))
+            time.sleep(0.1)
+        for connection in live:
+            connection.close()
+
+
+def handshake_flood(port, sshd_pid, seconds=30):
+    """40 addresses hold slow handshakes for 30 s; a client from a new
+    address logs in every few seconds throughout, and sshd's memory (all its
+    processes, PSS) stays bounded."""
+    flood = Flood(port, seconds)
+    flood.start()
+    time.sleep(2)  # the flood at full strength
+    tries, logins, most_kib, most_processes, worst = 0, 0, 0, 0, 0.0
+    while flood.is_alive():
+        before = set(nuvo_pids())
+        started = time.monotonic()
+        terminal = Terminal(ssh("-tt", "-b", "127.0.0.200", port=port), CLIENT_ENV)
+        tries += 1
+        if terminal.wait_for(*NOTICE, timeout=10):
+            logins += 1
+            worst = max(worst, time.monotonic() - started)
+        pids = descendants(sshd_pid)
+        most_processes = max(most_processes, len(pids))
+        most_kib = max(most_kib, sum(pss_kib(pid) for pid in pids) + pss_kib(sshd_pid))
+        terminal.kill()
+        terminal.wait_exit(5)
+        new = set(nuvo_pids()) - before
+        deadline = time.monotonic() + 2
+        while new & set(nuvo_pids()) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        time.sleep(max(0.0, 3 - (time.monotonic() - started)))
+    flood.join()
+    result(f"a flood of slow handshakes from 40 addresses for {seconds} s: a new address logs in throughout",
+           tries >= seconds // 5 and logins == tries,
+           f"{logins} of {tries} logins from 127.0.0.200 reached the notice, the slowest in {worst:.1f} s; "
+           f"{flood.opened} flood connections opened, {flood.most_open} at most at once")
+    result("sshd's memory stays bounded under the flood", most_kib <= FLOOD_MEMORY_MIB * 1024,
+           f"at most {most_processes} sshd processes, {most_kib / 1024:.0f} MiB PSS in all "
+           f"(bound {FLOOD_MEMORY_MIB} MiB)")
+    return most_kib / 1024, most_processes
+
+
+def other_account_refused():
+    """The test's sshd admits its own account alone: another account of the
+    machine with a valid key in its authorized_keys is refused."""
+    command = ssh("-tt", command=[SHELL_COMMAND])
+    command[command.index(f"{USER}@127.0.0.1")] = f"{OTHER_USER}@127.0.0.1"
+    status, text = run_command(command)
+    with open(os.path.join(WORK, "keys.log"), errors="replace") as log:
+        because = f"User {OTHER_USER} from 127.0.0.1 not allowed because not listed in AllowUsers" in log.read()
+    ok = status not in (None, 0) and no_listing(text) and "Permission denied" in text and because
+    said = " / ".join(line.strip() for line in text.strip().splitlines()[-2:]) or "nothing"
+    result("another account with a valid key is refused (AllowUsers)", ok,
+           f"status {status}, said: {said}" + ("" if because else "; sshd's log does not say AllowUsers"))
+
+
 # ---------------------------------------------------------------------------
 
 def figure(name, measured, goal, unit, means, lower_is_better=True):
@@ -458,8 +662,17 @@ def figure(name, measured, goal, unit, means, lower_is_better=True):
     print(f"  {name:<48} {measured:>9.2f} {unit:<4} {goal:>9.2f} {unit:<4} {'meets' if meets else 'MISSES':<6}  {means}")
 
 
+ONLY = os.environ.get("NUVO_SSH_ONLY", "")  # a check's name: that one alone (while working on it)
+
+
 def main():
     print(f"sshd on 127.0.0.1:{PORT} (keys only) and 127.0.0.1:{DEMO_PORT} (no password), account {USER}")
+    if ONLY:
+        {"frozen": lambda: frozen_clients(HANG_UP_BOUND, CONNECTION_BOUND),
+         "flood": lambda: handshake_flood(FLOOD_PORT, FLOOD_SSHD_PID),
+         "accounts": other_account_refused}[ONLY]()
+        print(f"{passed} passed, {failed} failed")
+        return 1 if failed else 0
     memory, sessions, crowd_notices = fifty_at_once()
     alone = connect_to_notice()
     # The client's default key exchange (sntrup761x25519, post-quantum) costs
@@ -484,6 +697,9 @@ def main():
     tour_through("anyone without a password: a client with no key takes the tour", "-tt", port=DEMO_PORT, key=False)
 
     gone_ms = killed_mid_session()
+    other_account_refused()
+    flood_mib, flood_processes = handshake_flood(FLOOD_PORT, FLOOD_SSHD_PID)
+    frozen_s = frozen_clients(HANG_UP_BOUND, CONNECTION_BOUND)
     left = nuvo_pids()
     result("no nuvo of the test's sessions is left at the end", not left, f"{len(left)} left")
 
@@ -508,6 +724,10 @@ def main():
               f"{'':>14} {'':<6}  all connecting in the same instant, no goal")
     print(f"  {'kill to no nuvo left':<48} {gone_ms:>9.2f} ms   {2000.0:>9.2f} ms   "
           f"{'meets' if gone_ms <= 2000 else 'MISSES':<6}  within 2 s")
+    figure("sshd under the flood, PSS of all its processes", flood_mib, FLOOD_MEMORY_MIB, "MiB",
+           f"{flood_processes} processes at most, 40 addresses x 10 slow handshakes")
+    figure("frozen or not reading to its nuvo gone, slowest", frozen_s, HANG_UP_BOUND, "s",
+           "doc/ssh.md: within 45 s")
     print()
     print(f"{passed} passed, {failed} failed")
     return 1 if failed else 0

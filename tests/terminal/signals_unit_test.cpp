@@ -2,12 +2,15 @@
 #include "terminal/signals.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace nuvo {
 namespace {
@@ -91,6 +94,44 @@ TEST(TerminalSignals, AnOverflowedStackStillRestoresAndEndsBySegv) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << "wait status " << status;
   EXPECT_EQ(written, "restored");
+}
+
+// A reader that has stopped reading: the restore's write takes what fits
+// and gives the rest up within a moment, never waiting on the reader; and a
+// reader that reads meanwhile gets all of it.
+TEST(TerminalSignals, TheRestoresWriteGivesUpOnAReaderThatStopped) {
+  int out[2];
+  ASSERT_EQ(pipe2(out, O_NONBLOCK), 0);
+  const std::string chunk(4096, 'x');
+  while (write(out[1], chunk.data(), chunk.size()) > 0) {
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const std::string restore(300, 'r');
+  EXPECT_FALSE(terminal_signals::WriteBriefly(out[1], restore.data(), restore.size()));
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, std::chrono::milliseconds(600));
+  EXPECT_GE(took, std::chrono::milliseconds(100)) << "gave up without waiting for room at all";
+  std::string drained;
+  char buffer[4096];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) drained.append(buffer, static_cast<std::size_t>(n));
+  EXPECT_EQ(drained.find('r'), std::string::npos) << "nothing of it fitted";
+
+  // Room made while it waits: all of it goes.
+  while (write(out[1], chunk.data(), chunk.size()) > 0) {
+  }
+  std::thread reader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 4; ++i) {
+      [[maybe_unused]] const ssize_t n = read(out[0], buffer, sizeof buffer);
+    }
+  });
+  EXPECT_TRUE(terminal_signals::WriteBriefly(out[1], restore.data(), restore.size()));
+  reader.join();
+  drained.clear();
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) drained.append(buffer, static_cast<std::size_t>(n));
+  EXPECT_EQ(drained.substr(drained.size() - restore.size()), restore);
+  close(out[0]);
+  close(out[1]);
 }
 
 }  // namespace
