@@ -2,7 +2,7 @@
 # named by the hash of the site's files: run at build time, after the files
 # are in place.
 #   cmake -DSITE=dir -DTEMPLATE=file -P service_worker.cmake
-set(files index.html page.css page.js nuvo.js nuvo.wasm manifest.webmanifest icon-192.png icon-512.png)
+set(files index.html page.css page.js from-file.js program.js picture.js reader.js paste.js keys.js sound.js bar.js pointer.js offline.js nuvo.js nuvo.wasm manifest.webmanifest icon-192.png icon-512.png)
 set(hashes "")
 set(listed "'./'")
 foreach(file IN LISTS files)

@@ -849,7 +849,7 @@ try {
 // --- size ----------------------------------------------------------------------------
 const gz = (name) => gzipSync(readFileSync(join(siteDir, name)), { level: 9 }).length;
 browserName = 'page';
-figure('.wasm + scripts, gzipped', (gz('nuvo.wasm') + gz('nuvo.js') + gz('page.js')) / 1024, 'KB', 80);
+figure('.wasm + scripts, gzipped', readdirSync(siteDir).filter((n) => /\.(wasm|js)$/.test(n) && !n.startsWith('service-worker')).reduce((sum, n) => sum + gz(n), 0) / 1024, 'KB', 80);
 
 console.log('\nfigure                                                          measured        goal');
 for (const f of figures) {
