@@ -7,7 +7,8 @@ FILES_DIR holds the page's files under their own names (index.html,
 page.css, the modules, nuvo.js, nuvo.wasm, the manifest and icons). SITE_DIR
 is emptied and gets index.html and service-worker.js under their own names
 and every other file as NAME.HASH.EXT, with each mention of a file's name in
-the others' text changed to its hashed name. A page can then only ever load
+the others' text (a quoted name: "page.css", './keys.js') changed to its
+hashed name. A page can then only ever load
 the files of its own build, however long a host lets browsers keep them.
 The worker lists the files and names its cache by the hash of them all.
 
@@ -31,9 +32,9 @@ def hashed_name(name, digest):
 
 
 def mention(name):
-    # The name alone, not as part of a longer one ("./page.js" mentions
-    # page.js; "my-page.js" does not).
-    return re.compile(r"(?<![\w.-])" + re.escape(name) + r"(?![\w-])")
+    # The name as a string of its own, in quotes, as a reference is written
+    # ("page.css", './program.js'); a name in a comment is not one.
+    return re.compile(r"(?<=['\"])(\./)?" + re.escape(name) + r"(?=['\"])")
 
 
 def main(argv):
@@ -68,7 +69,7 @@ def main(argv):
         if needs[name]:
             text = data.decode("utf-8")
             for other in sorted(needs[name], key=len, reverse=True):
-                text = patterns[other].sub(final[other], text)
+                text = patterns[other].sub(lambda m, to=final[other]: (m.group(1) or "") + to, text)
             data = content[name] = text.encode("utf-8")
         final[name] = name if name in UNHASHED else hashed_name(name, hashlib.sha256(data).hexdigest())
         done.add(name)

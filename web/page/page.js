@@ -14,7 +14,7 @@ import { announce, clearText, setRowText, setRows } from './reader.js';
 import { clearPending, takeWait } from './paste.js';
 import { focusForTyping } from './keys.js';
 import './bar.js';
-import './pointer.js';
+import { setItems } from './pointer.js';
 import { askForWorker } from './offline.js';
 import { beep } from './sound.js';
 
@@ -70,6 +70,7 @@ const host = {
       }
     });
   },
+  items: setItems,
   beep,
 };
 

@@ -15,11 +15,13 @@
 // the File menu open; NUVO_PARTS=name,... runs only the parts named.
 import { chromium } from 'playwright-core';
 import puppeteer from 'puppeteer-core';
-import { existsSync, readdirSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { appendFileSync, cpSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
-import { extname, join, normalize, resolve } from 'node:path';
+import { basename, dirname, extname, join, normalize, resolve } from 'node:path';
 import { readPng } from './png.mjs';
 
 const [siteDir, picturesDir] = process.argv.slice(2);
@@ -50,17 +52,31 @@ function figure(what, measured, unit, goal, atMost = true, gate = true) {
   if (!ok && gate) failures.push(`${browserName}: ${what}`);
 }
 
-// --- a static server, as any web host would be: no special headers --------------
+// --- a static server, as a careful host would be -------------------------------
+// The headers of ./build.sh serve (tools/serve.py): the page's policy with
+// frame-ancestors 'none', nosniff, a year's cache lifetime for the files
+// named by their content hash and none for index.html and the worker. The
+// folder it serves can change between visits (a new build).
 const types = {
   '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.css': 'text/css', '.png': 'image/png',
   '.webmanifest': 'application/manifest+json',
 };
+const hashedName = /^[\w-]+\.[0-9a-f]{12}\.[\w.]+$/;
+let served = siteDir;
+const requested = [];  // the paths asked of the server, in order
 const server = createServer((request, response) => {
   const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)).replace(/^\/+/, '');
-  const file = join(siteDir, path === '' ? 'index.html' : path);
+  requested.push(path);
+  const file = join(served, path === '' ? 'index.html' : path);
   try {
     const body = readFileSync(file);
-    response.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream' });
+    const policy = /http-equiv="Content-Security-Policy" content="([^"]*)"/.exec(readFileSync(join(served, 'index.html'), 'utf8'));
+    response.writeHead(200, {
+      'Content-Type': types[extname(file)] || 'application/octet-stream',
+      'Content-Security-Policy': `${policy ? policy[1] : "default-src 'self'"}; frame-ancestors 'none'`,
+      'X-Content-Type-Options': 'nosniff',
+      'Cache-Control': hashedName.test(basename(file)) ? 'public, max-age=31536000, immutable' : 'no-cache',
+    });
     response.end(body);
   } catch {
     response.writeHead(404);
@@ -792,10 +808,13 @@ async function pageBasics(browser) {
         manifest.display === 'standalone' && manifest.icons.map((i) => i.sizes).join() === '192x192,512x512');
   for (const size of [192, 512]) {
     const want = picture(`icon-${size}`);
-    const got = readPng(readFileSync(join(siteDir, `icon-${size}.png`)));
+    const got = readPng(readFileSync(join(siteDir, readdirSync(siteDir).find((n) => n.startsWith(`icon-${size}.`)))));
     check(`the ${size}-pixel icon is the picture tool's`, got.width === size && got.height === size && got.rgba.equals(want.rgba));
   }
-  check('a favicon', (await page.evaluate(() => document.querySelector('link[rel="icon"]').getAttribute('href'))) === 'icon-192.png');
+  const html = readFileSync(join(siteDir, 'index.html'), 'utf8');
+  check('the favicon, the manifest and a description are in the page from the start (no request for /favicon.ico)',
+        /<link rel="icon" href="icon-192\.[0-9a-f]+\.png"/.test(html) && /<link rel="manifest" href="manifest\.[0-9a-f]+\.webmanifest"/.test(html) &&
+        /<meta name="description" content="[^"]{40,}"/.test(html) && !requested.includes('favicon.ico'));
   await page.evaluate(() => navigator.serviceWorker.ready);
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null || true);
   await context.setOffline(true);
@@ -820,6 +839,106 @@ async function pageBasics(browser) {
   await local.close();
 }
 
+// --- one build after another ---------------------------------------------------------
+// Build A is visited; build B (page.css with one more line) is put in its
+// place, under a host that lets browsers keep the hashed files a year; the
+// next visit loads B's files alone, B's worker keeps only B's files, A's
+// cache is gone, and offline the page is still B's.
+const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+const siteFiles = (dir) => readdirSync(dir).filter((n) => n !== 'index.html' && n !== 'service-worker.js');
+const cacheNameOf = (dir) => /const cacheName = '([^']+)'/.exec(readFileSync(join(dir, 'service-worker.js'), 'utf8'))[1];
+
+async function updates(browser) {
+  const filesA = siteFiles(siteDir);
+  const work = mkdtempSync(join(tmpdir(), 'nuvo-builds-'));
+  try {
+    cpSync(join(siteDir, '..', 'page-files'), join(work, 'files'), { recursive: true });
+    appendFileSync(join(work, 'files', 'page.css'), ':root { --build: "B"; }\n');
+    const siteB = join(work, 'site');
+    execFileSync('python3', [join(repo, 'web/hash_site.py'), join(work, 'files'), siteB, join(repo, 'web/service_worker.js.in')]);
+    const filesB = siteFiles(siteB);
+    const renamed = filesB.filter((n) => !filesA.includes(n));
+    check('build B: page.css has a new name, every other file its old one',
+          renamed.length === 1 && /^page\.[0-9a-f]+\.css$/.test(renamed[0]), renamed.join(' '));
+
+    const context = await browser.newContext({ timezoneId: timeZone, viewport: { width: 1280, height: 800 } });
+    const page = await context.newPage();
+    page.on('pageerror', (e) => check('no error on the page', false, e.message));
+    const cacheNames = () => page.evaluate(async () => (await caches.keys()).sort().join(' '));
+    const cachedFiles = () => page.evaluate(async () => {
+      const names = await caches.keys();
+      const keys = names.length === 1 ? await (await caches.open(names[0])).keys() : [];
+      return keys.map((r) => new URL(r.url).pathname.slice(1)).filter((n) => n !== '').sort();
+    });
+    const loaded = () => page.evaluate(() => performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname.slice(1)));
+    const until = async (what, test) => {
+      for (let i = 0; i < 100 && !(await test()); i++) await page.waitForTimeout(100);
+      return test();
+    };
+
+    served = siteDir;
+    await page.goto(url);
+    await idle(page);
+    await until('A\'s worker', async () => (await cacheNames()) === cacheNameOf(siteDir) &&
+                (await page.evaluate(() => navigator.serviceWorker.controller !== null)));
+    check('build A visited: its worker keeps A\'s files', (await cachedFiles()).join(' ') === [...filesA].sort().join(' '),
+          await cacheNames());
+
+    served = siteB;
+    requested.length = 0;
+    await page.reload();
+    await idle(page);
+    const got = await loaded();
+    check('build B visited: every file the page loaded is B\'s', got.length > 0 && got.every((n) => filesB.includes(n) || n === 'service-worker.js'),
+          got.filter((n) => !filesB.includes(n)).join(' ') || `${got.length} files`);
+    check('build B visited: B\'s page.css is applied',
+          (await page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--build').trim())) === '"B"');
+    await until('B\'s worker', async () => (await cacheNames()) === cacheNameOf(siteB));
+    check('build B\'s worker has taken over: A\'s cache is gone, B\'s holds B\'s files',
+          (await cacheNames()) === cacheNameOf(siteB) && (await cachedFiles()).join(' ') === [...filesB].sort().join(' '),
+          await cacheNames());
+    check('the server was asked for no file of build A', requested.every((n) => !filesA.includes(n) || filesB.includes(n)),
+          requested.filter((n) => filesA.includes(n) && !filesB.includes(n)).join(' '));
+
+    await context.setOffline(true);
+    await page.reload();
+    await idle(page);
+    const offline = await loaded();
+    check('offline after the update: the page runs, all of it B\'s', offline.every((n) => filesB.includes(n)) &&
+          (await page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--build').trim())) === '"B"',
+          offline.filter((n) => !filesB.includes(n)).join(' '));
+    await same(page, 'splash', 'offline after the update');
+    await context.close();
+  } finally {
+    served = siteDir;
+    rmSync(work, { recursive: true, force: true });
+  }
+
+  // ./build.sh serve's own server sends the same headers.
+  const port = 20000 + (process.pid % 20000);
+  const serve = spawn('python3', [join(repo, 'tools/serve.py'), String(port), siteDir], { stdio: 'ignore' });
+  try {
+    let index = null;
+    for (let i = 0; i < 50 && !index; i++) {
+      index = await fetch(`http://127.0.0.1:${port}/`).catch(() => null);
+      if (!index) await new Promise((r) => setTimeout(r, 100));
+    }
+    const wasm = await fetch(`http://127.0.0.1:${port}/${filesA.find((n) => n.endsWith('.wasm'))}`);
+    const worker = await fetch(`http://127.0.0.1:${port}/service-worker.js`);
+    const h = (response, name) => (response && response.headers.get(name)) || '';
+    check('./build.sh serve: the page\'s policy with frame-ancestors \'none\', nosniff',
+          /script-src 'self' 'wasm-unsafe-eval'/.test(h(index, 'content-security-policy')) &&
+          /frame-ancestors 'none'/.test(h(index, 'content-security-policy')) && h(index, 'x-content-type-options') === 'nosniff',
+          h(index, 'content-security-policy'));
+    check('./build.sh serve: a year for hashed files, no-cache for index.html and the worker, wasm as application/wasm',
+          /max-age=31536000/.test(h(wasm, 'cache-control')) && h(index, 'cache-control') === 'no-cache' &&
+          h(worker, 'cache-control') === 'no-cache' && h(wasm, 'content-type') === 'application/wasm',
+          `${h(wasm, 'cache-control')} / ${h(index, 'cache-control')} / ${h(worker, 'cache-control')}`);
+  } finally {
+    serve.kill();
+  }
+}
+
 // NUVO_PARTS=name,... runs only the parts named (while working on them).
 const onlyParts = process.env.NUVO_PARTS ? process.env.NUVO_PARTS.split(',') : null;
 const browsers = [['Chromium', () => chromium.launch({ executablePath: chromiumPath })]];
@@ -830,7 +949,7 @@ try {
     const browser = await launch();
     try {
       const parts = [['the journeys', journeys], ['the window sizes', layouts], ['screen readers and the keyboard', readersAndKeyboard]];
-      if (name === 'Chromium') parts.push(['touch devices', touch], ['the page basics', pageBasics]);
+      if (name === 'Chromium') parts.push(['touch devices', touch], ['the page basics', pageBasics], ['one build after another', updates]);
       for (const [what, run] of parts.filter(([w]) => !onlyParts || onlyParts.some((p) => w.includes(p)))) {
         try {
           await run(browser);
