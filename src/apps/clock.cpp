@@ -14,6 +14,10 @@ constexpr const char* kMonthTexts[] = {"01 ", "02 ", "03 ", "04 ", "05 ", "06 ",
 constexpr int kTimeRow = 5;
 constexpr int kTimeCol = 23;
 
+constexpr int kHintRow = 9;
+constexpr int kHintCol = 19;
+constexpr std::string_view kHint = "Hold ALT press 1 then B to go back";
+
 // The standard window with one more print of the last body row, without its
 // shade cell, before the body rows.
 void DrawClockFrame(TextConsole& c) {
@@ -51,7 +55,7 @@ std::size_t ClockPass(TextConsole& c, std::size_t shownLength) {
           });
   PrintNumber(c, day, false);
   PrintNumber(c, year, true);
-  Draw(c, Line(9, 19, kYellow, "Hold ALT press 1 then B to go back"));
+  Draw(c, Line(kHintRow, kHintCol, kYellow, std::string(kHint)));
   return length;
 }
 
@@ -61,10 +65,14 @@ void Clock(TextConsole& c) {
   DrawClockFrame(c);
   // One key a pass; only the character with code 1 ends the loop, every
   // other key is dropped. PollKey paces the loop itself.
+  // A press on the hint types what it says: the character with code 1 while
+  // the clock runs, then "b" at the prompt.
   std::size_t shownLength = 0;
+  c.OfferItems({WordItem(kHintRow, kHintCol, kHint, '\x01')});
   while (c.PollKey() != CharText(1)) shownLength = ClockPass(c, shownLength);
-  const std::string command = CommandPrompt(c);
-  RunRules(c, command, {{'b', MainDesktop}});
+  c.OfferItems({});
+  MarkWord(c, kHintRow, kHintCol, kHint, 'b');
+  PromptAndRunRules(c, {{'b', MainDesktop}});
 }
 
 }  // namespace nuvo

@@ -5,7 +5,8 @@
 
 namespace nuvo {
 
-void AppFrame(TextConsole& c, int top, std::string_view title, int lastLetterColour, int workRows) {
+void AppFrame(TextConsole& c, int top, std::string_view title, int lastLetterColour, int workRows,
+              char fileLetter) {
   Draw(c, {
               Line(top, 1, kGreen, Blocks(80)),
               Line(top, 30, kYellow, std::string(title)),
@@ -17,18 +18,20 @@ void AppFrame(TextConsole& c, int top, std::string_view title, int lastLetterCol
               // Each full row's line end leaves the cursor on the next row.
               LinesAtCursor(workRows - 1, kDarkGrey, Blocks(80)),
           });
+  MarkWord(c, top + 1, 3, "File", fileLetter);
 }
 
 void DrawApp(TextConsole& c) {
-  AppFrame(c, 3, "Draw", kWhite, 13);
+  // The label File opens the desktop's File menu, whose letter is "f" here
+  // (its highlighted "l" and "e" choose nothing); no label shows "b".
+  AppFrame(c, 3, "Draw", kWhite, 13, 'f');
   Draw(c, Lines(5, 17, 1, kBrown, Blocks(11)));  // the tool strip
   c.SetColour(kWhite);
-  const std::string command = CommandPrompt(c);
-  RunRules(c, command, {{'b', MainDesktop}, {'f', FileMenu}});
+  PromptAndRunRules(c, {{'b', MainDesktop}, {'f', FileMenu}});
 }
 
 void TypeApp(TextConsole& c) {
-  AppFrame(c, 4, "Type", kWhite, 13);
+  AppFrame(c, 4, "Type", kWhite, 13, 'l');  // no rule takes its File
   c.MoveCursor(6, 3);
   c.SetColour(kYellow);
   c.ReadLine("");  // the typed line is read and dropped
@@ -46,8 +49,10 @@ void TypeApp(TextConsole& c) {
               Line(12, 16, kYellow, "Q"),
               Line(12, 17, kLightGrey, "uit"),
           });
-  const std::string command = CommandPrompt(c);
-  RunRules(c, command, {{'e', SaveAsDialog}, {'n', MainDesktop}, {'q', MainDesktop}});
+  MarkWord(c, 12, 5, "Yes", 'e');
+  MarkWord(c, 12, 11, "No", 'n');
+  MarkWord(c, 12, 16, "Quit", 'q');
+  PromptAndRunRules(c, {{'e', SaveAsDialog}, {'n', MainDesktop}, {'q', MainDesktop}});
 }
 
 }  // namespace nuvo

@@ -22,7 +22,9 @@ void ExitConfirm(TextConsole& c) {
               Line(15, 17, kYellow, "Are you sure you want to exit?"),
               Line(16, 28, kYellow, "(Y or N)"),
           });
-  const std::string answer = CommandPrompt(c);
+  MarkWord(c, 16, 29, "Y", 'y');
+  MarkWord(c, 16, 34, "N", 'n');
+  const std::string answer = CommandPrompt(c, "yn");
   if (answer == "y" || answer == "Y") ExitSequence(c);
   RunRules(c, answer, {{'n', MainDesktop}});
   ExitSequence(c);

@@ -6,14 +6,15 @@
 namespace nuvo {
 namespace {
 
-// "Solitare" is the title as the program has always shown it.
-void DrawBoard(TextConsole& c) { AppFrame(c, 3, "Solitare", kLightGrey, 24); }
+// "Solitare" is the title as the program has always shown it. Its File
+// label opens the game's own menu with its "l".
+void DrawBoard(TextConsole& c) { AppFrame(c, 3, "Solitare", kLightGrey, 24, 'l'); }
 
-// Both boards end alike: "Command:" in colour 15 and the same two rules.
+// Both boards end alike: "Command:" in colour 15 and the same two rules (no
+// label shows the "f" of the desktop's File menu).
 void BoardCommand(TextConsole& c) {
   c.SetColour(kWhite);
-  const std::string command = CommandPrompt(c);
-  RunRules(c, command, {{'l', SolitaireFileMenu}, {'f', FileMenu}});
+  PromptAndRunRules(c, {{'l', SolitaireFileMenu}, {'f', FileMenu}});
 }
 
 }  // namespace
@@ -44,9 +45,10 @@ void SolitaireFileMenu(TextConsole& c) {
               Line(6, 6, kLightGrey, "xit"),
               Line(6, 5, kYellow, "E"),
           });
+  MarkWord(c, 5, 5, "Deal", 'd');
+  MarkWord(c, 6, 5, "Exit", 'e');
   c.SetColour(kWhite);
-  const std::string command = CommandPrompt(c);
-  RunRules(c, command, {{'e', MainDesktop}, {'d', SolitaireDealt}});
+  PromptAndRunRules(c, {{'e', MainDesktop}, {'d', SolitaireDealt}});
 }
 
 }  // namespace nuvo

@@ -54,6 +54,20 @@ std::string Hex4(std::uint16_t value) {
 
 TextConsole::TextConsole(Backend& backend) : backend_(backend) {}
 
+class TextConsole::PressScope {
+ public:
+  PressScope(TextConsole& console, PressWait wait) : console_(console), saved_(console.pressWait_) {
+    console_.pressWait_ = wait;
+  }
+  ~PressScope() { console_.pressWait_ = saved_; }
+  PressScope(const PressScope&) = delete;
+  PressScope& operator=(const PressScope&) = delete;
+
+ private:
+  TextConsole& console_;
+  PressWait saved_;
+};
+
 // --- cells, line ends, scrolling ------------------------------------------
 
 void TextConsole::putCell(int row, int col, std::uint8_t ch) {
@@ -102,6 +116,8 @@ void TextConsole::scrollRegion() {
 
 void TextConsole::ClearScreen() {
   std::fill(state_.cells.begin(), state_.cells.end(), Cell{});
+  items_.clear();
+  marked_.clear();
   state_.cursorRow = 1;
   state_.cursorCol = 1;
 }
@@ -157,8 +173,15 @@ void TextConsole::backToStartUp() {
 
 // --- keys ------------------------------------------------------------------
 
+void TextConsole::OfferItems(std::vector<PointerItem> items) { items_ = std::move(items); }
+
 void TextConsole::present() {
-  if (shownOnce_ && shown_ == state_) return;
+  const bool itemsChanged = items_ != offered_;
+  if (itemsChanged) {
+    offered_ = items_;
+    backend_.offerItems(offered_);
+  }
+  if (!itemsChanged && shownOnce_ && shown_ == state_) return;
   shown_ = state_;
   shownOnce_ = true;
   backend_.present(state_);
@@ -171,7 +194,7 @@ bool TextConsole::accept(const InputEvent& event) {
       if (keys_.size() >= kKeyBufferSize) {
         backend_.beep();
       } else {
-        keys_.push_back(event.key);
+        pushKey(event.key);
       }
       return true;
     case InputKind::kModifier:
@@ -182,9 +205,27 @@ bool TextConsole::accept(const InputEvent& event) {
     case InputKind::kQuit:
       throw ProgramExit{0};
     case InputKind::kPointer:
-      return false;
+      return acceptPress(event.row, event.col);
   }
   return false;
+}
+
+// A press types the keys of its choice all at once or, when the buffer has
+// no room for all of them, none (with the bell, as a key would).
+bool TextConsole::acceptPress(int row, int col) {
+  const PressOutcome outcome = PressKeys(pressWait_, items_, state_.rows, row, col);
+  if (outcome.keys.empty()) return outcome.endsWait;
+  if (keys_.size() + outcome.keys.size() > kKeyBufferSize) {
+    backend_.beep();
+    return true;
+  }
+  for (const Key key : outcome.keys) pushKey(key);
+  return true;
+}
+
+void TextConsole::pushKey(Key key) {
+  keys_.push_back(key);
+  if (keepHistory_) history_.push_back(key);
 }
 
 void TextConsole::pumpInput() {
@@ -206,6 +247,7 @@ void TextConsole::flushKeys() {
 // anything new only when a reading of the clock changes, so the poll waits
 // for a key until then.
 std::string TextConsole::PollKey() {
+  const PressScope scope(*this, PressWait::kPoll);
   pumpInput();
   if (keys_.empty()) {
     const bool standsStill = shownOnce_ && shown_ == state_;
@@ -222,6 +264,7 @@ std::string TextConsole::PollKey() {
 
 void TextConsole::Pause(int seconds) {
   if (seconds < 0) IllegalFunctionCall(kAtPause);
+  const PressScope scope(*this, PressWait::kAnyKey);
   pumpInput();  // keys typed before the wait do not end it
   present();
   if (seconds == 0) {
@@ -240,6 +283,7 @@ void TextConsole::Pause(int seconds) {
 // --- the line editor -------------------------------------------------------
 
 Key TextConsole::nextEditorKey(bool insert) {
+  const PressScope scope(*this, PressWait::kLine);
   if (keys_.empty()) pumpInput();
   while (keys_.empty()) {
     if (breakPending_) throw BreakCondition{};
@@ -438,6 +482,7 @@ void TextConsole::FatalReport(const FatalCondition& condition) {
 void TextConsole::closingLines(int status) {
   lineEnd();
   writeText("Hit any key to return to system");
+  const PressScope scope(*this, PressWait::kAnyKey);
   present();
   const Backend::Micros until = backend_.monotonic() + kReportDelay;
   for (Backend::Micros now = backend_.monotonic(); now < until; now = backend_.monotonic()) {

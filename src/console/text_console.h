@@ -8,10 +8,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/backend.h"
 #include "console/conditions.h"
+#include "console/pointer.h"
+#include "console/pointer_press.h"
 #include "console/screen_state.h"
 
 namespace nuvo {
@@ -40,6 +43,26 @@ class TextConsole {
 
   // Printing rules shared with PrintNumber.
   void Print(std::string_view text, bool withLineEnd);
+
+  // The items a press on the picture chooses at the waits that follow, in
+  // reading order, until others are offered (none: an empty list) or the
+  // screen is cleared. The back end is handed them with the next picture.
+  // At a line read a press on an item types Esc, the item's key and Enter;
+  // at a key poll its key alone; at a Pause a press anywhere ends the wait
+  // and types nothing, as a modifier pressed alone does.
+  void OfferItems(std::vector<PointerItem> items);
+  const std::vector<PointerItem>& offeredItems() const { return items_; }
+
+  // Words the screens have drawn that a press could choose, marked as they
+  // draw them; a prompt offers those its rules take. Cleared with the screen.
+  void MarkItem(PointerItem item) { marked_.push_back(std::move(item)); }
+  const std::vector<PointerItem>& markedItems() const { return marked_; }
+  void ClearMarks() { marked_.clear(); }
+
+  // Every key that entered the keyboard buffer from here on, typed or chosen
+  // by a press, for comparing whole journeys.
+  void keepKeyHistory() { keepHistory_ = true; }
+  const std::vector<Key>& keyHistory() const { return history_; }
 
   WallClock clock() const { return backend_.wallClock(); }
   const ScreenState& state() const { return state_; }
@@ -71,6 +94,10 @@ class TextConsole {
   void present();
   void writeText(std::string_view text);
   bool accept(const InputEvent& event);
+  bool acceptPress(int row, int col);
+  void pushKey(Key key);
+  // Says what a press means while it lives: the kind of wait running.
+  class PressScope;
   void pumpInput();
   Key nextEditorKey(bool insert);
   void flushKeys();
@@ -92,6 +119,12 @@ class TextConsole {
   ScreenState shown_;                   // the picture the back end was last given
   bool shownOnce_ = false;
   std::vector<Pos>* echo_ = nullptr;    // the line editor's cells, moved along by scrolls
+  std::vector<PointerItem> items_;      // offered at the waits now
+  std::vector<PointerItem> offered_;    // the items the back end was last given
+  std::vector<PointerItem> marked_;
+  PressWait pressWait_ = PressWait::kNone;
+  bool keepHistory_ = false;
+  std::vector<Key> history_;
   int activationDepth_ = 0;
   int activationLimit_ = kMaxActivations;
 };

@@ -7,7 +7,7 @@ namespace nuvo {
 namespace {
 
 // An icon of a group window: a brown or blue square of 5 x 2 blocks over its
-// grey label, whose hot key is drawn again in yellow.
+// grey label, whose hot key is drawn again in yellow. The label is the item.
 struct GroupIcon {
   int col;
   int colour;
@@ -35,10 +35,11 @@ void GroupWindow(TextConsole& c, int top, std::string_view title, int titleCol, 
                 Line(iconRow + 2, icon.labelCol, kLightGrey, std::string(icon.label)),
                 Line(iconRow + 2, hotCol, kYellow, std::string(1, icon.label[icon.hotKey])),
             });
+    const char hot = icon.label[icon.hotKey];
+    MarkWord(c, iconRow + 2, icon.labelCol, icon.label, hot >= 'A' && hot <= 'Z' ? static_cast<char>(hot - 'A' + 'a') : hot);
   }
   c.SetColour(kWhite);
-  const std::string command = CommandPrompt(c);
-  RunRules(c, command, rules);
+  PromptAndRunRules(c, rules);
 }
 
 constexpr GroupIcon kMainIcons[3] = {
@@ -82,8 +83,9 @@ void GamesWindow(TextConsole& c) {
               Line(14, 18, kYellow, "o"),
               Line(14, 19, kLightGrey, "litare"),  // "Solitare", as the board spells it
           });
-  const std::string command = CommandPrompt(c);
-  RunRules(c, command,
+  MarkWord(c, 15, 36, "B to go back", 'b');
+  MarkWord(c, 14, 17, "Solitare", 'o');
+  PromptAndRunRules(c,
            {
                {'b', MainDesktop},
                {'o', SolitaireTable},

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "desktop/desktop.h"
 #include "screens/activation.h"
 #include "screens/draw.h"
@@ -8,6 +10,7 @@ namespace {
 
 // A desktop icon: a light cyan top over two white rows with a shade cell, a
 // shade row, and under it the label, grey with its first letter in white.
+// The picture and its label are one item, typing the label's first letter.
 void DrawIcon(TextConsole& c, int col, int labelCol, std::string_view label) {
   Draw(c, {
               Line(15, col, kLightCyan, Blocks(7)),
@@ -16,6 +19,9 @@ void DrawIcon(TextConsole& c, int col, int labelCol, std::string_view label) {
               Line(19, labelCol + 1, kLightGrey, std::string(label.substr(1))),
               Line(19, labelCol, kWhite, std::string(label.substr(0, 1))),
           });
+  const int labelEnd = labelCol + static_cast<int>(label.size()) - 1;
+  MarkBlock(c, 15, 19, std::min(col, labelCol), std::max(col + 7, labelEnd), label,
+            static_cast<char>(label[0] - 'A' + 'a'));
 }
 
 }  // namespace
@@ -32,10 +38,9 @@ void MainDesktop(TextConsole& c) {
   DrawMainIcon(c);
   DrawApplicationsIcon(c);
   ShowArrivalTime(c);
-  const std::string command = CommandPrompt(c);
   // The fourth and the seventh rule both open Games: "g" there, once left,
   // opens it a second time. Intended; the tests pin it.
-  RunRules(c, command,
+  PromptAndRunRules(c,
            {
                {'f', FileMenu},
                {'i', OptionsMenu},
@@ -68,6 +73,9 @@ void DrawMenuBar(TextConsole& c) {
               Line(2, 19, kLightGrey, "Hel"),
               Line(2, 22, kWhite, "p"),
           });
+  MarkWord(c, 2, 2, "File", 'f');
+  MarkWord(c, 2, 9, "Options", 'i');
+  MarkWord(c, 2, 19, "Help", 'p');
 }
 
 void DrawMainIcon(TextConsole& c) { DrawIcon(c, 25, 26, "Main"); }

@@ -34,11 +34,15 @@ void FileMenu(TextConsole& c) {
               Line(7, 6, kYellow, "x"),
               Line(7, 7, kLightGrey, "it"),
           });
+  MarkWord(c, 3, 5, "Find", 'f');
+  MarkWord(c, 4, 5, "Rename", 'r');
+  MarkWord(c, 5, 5, "New", 'n');
+  MarkWord(c, 6, 5, "Delete", 'd');
+  MarkWord(c, 7, 5, "Exit", 'x');
   // The prompt is white: the colour is set after the move to the prompt.
   c.MoveCursor(2, 68);
   c.SetColour(kWhite);
-  const std::string command = CommandPrompt(c);
-  RunRules(c, command,
+  PromptAndRunRules(c,
            {
                {'x', ExitConfirm},
                {'f', FindDialog},
@@ -63,8 +67,11 @@ void OptionsMenu(TextConsole& c) {
               Line(6, 15, kYellow, "f"),
               Line(6, 16, kLightGrey, "ig"),
           });
-  const std::string command = CommandPrompt(c);
-  RunRules(c, command,
+  MarkWord(c, 3, 12, "Reload", 'l');
+  MarkWord(c, 4, 12, "Change..", 'c');
+  MarkWord(c, 5, 12, "Quickload", 'd');
+  MarkWord(c, 6, 12, "Config", 'f');
+  PromptAndRunRules(c,
            {
                {'l', MainDesktop},
                {'c', ChangeDirectory},
@@ -85,8 +92,10 @@ void HelpMenu(TextConsole& c) {
               Line(5, 23, kYellow, "b"),
               Line(5, 24, kLightGrey, "out"),
           });
-  const std::string command = CommandPrompt(c);
-  RunRules(c, command,
+  MarkWord(c, 3, 22, "Help", 'l');
+  MarkWord(c, 4, 22, "Using Help", 'u');
+  MarkWord(c, 5, 22, "About", 'b');
+  PromptAndRunRules(c,
            {
                {'l', HelpWelcome},
                {'u', UsingHelp},

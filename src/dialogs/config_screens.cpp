@@ -28,8 +28,9 @@ void ConfigWindow(TextConsole& c) {
               Line(9, 12, kYellow, "V"),
               Line(9, 13, kLightGrey, "ideo config"),
           });
-  const std::string command = CommandPrompt(c);
-  RunRules(c, command,
+  MarkWord(c, 8, 12, "Sound config", 's');
+  MarkWord(c, 9, 12, "Video config", 'v');
+  PromptAndRunRules(c,
            {
                {'s', SoundConfig},
                {'v', VideoConfig},
@@ -44,8 +45,9 @@ void SoundConfig(TextConsole& c) {
               Line(9, 13, kLightGrey, "ound Blaster"),
               Line(9, 12, kYellow, "S"),
           });
-  const std::string command = CommandPrompt(c);
-  RunRules(c, command,
+  MarkWord(c, 8, 12, "PC sound", 'p');
+  MarkWord(c, 9, 12, "Sound Blaster", 's');
+  PromptAndRunRules(c,
            {
                {'s', SoundChosenNotice},
                {'p', SoundChosenNotice},
@@ -60,8 +62,9 @@ void VideoConfig(TextConsole& c) {
               Line(9, 12, kYellow, "V"),
               Line(9, 13, kLightGrey, "GA graphics"),
           });
-  const std::string command = CommandPrompt(c);
-  RunRules(c, command,
+  MarkWord(c, 8, 12, "ASICII graphics", 'a');
+  MarkWord(c, 9, 12, "VGA graphics", 'v');
+  PromptAndRunRules(c,
            {
                {'a', MainDesktop},
                {'v', VgaError},

@@ -6,10 +6,11 @@
 namespace nuvo {
 namespace {
 
-// Every information screen has the one rule back to a fresh desktop.
-void GoBackRule(TextConsole& c) {
-  const std::string command = CommandPrompt(c);
-  RunRules(c, command, {{'b', MainDesktop}});
+// Every information screen has the one rule back to a fresh desktop, and
+// its line that says so is the item for it.
+void GoBackRule(TextConsole& c, int row, int col, std::string_view line) {
+  MarkWord(c, row, col, line, 'b');
+  PromptAndRunRules(c, {{'b', MainDesktop}});
 }
 
 }  // namespace
@@ -22,7 +23,7 @@ void AboutBox(TextConsole& c) {
               Line(9, 8, kYellow, "fun and good for the whole family!"),
               Line(12, 27, kYellow, "B to go back."),
           });
-  GoBackRule(c);
+  GoBackRule(c, 12, 27, "B to go back.");
 }
 
 void HelpWelcome(TextConsole& c) {
@@ -37,7 +38,7 @@ void HelpWelcome(TextConsole& c) {
               Line(12, 10, kYellow, "that is not worked out yet!"),
               Line(13, 30, kYellow, "B to go back"),
           });
-  GoBackRule(c);
+  GoBackRule(c, 13, 30, "B to go back");
 }
 
 void UsingHelp(TextConsole& c) {
@@ -50,7 +51,7 @@ void UsingHelp(TextConsole& c) {
               Line(11, 10, kYellow, "Tolbarn Inc. Nuvo like a pro!!!!"),
               Line(13, 30, kYellow, "B to go back"),
           });
-  GoBackRule(c);
+  GoBackRule(c, 13, 30, "B to go back");
 }
 
 void SetupWindow(TextConsole& c) {
@@ -66,7 +67,7 @@ void SetupWindow(TextConsole& c) {
               Line(14, 7, kYellow, "Year made:"),
               Line(14, 30, kYellow, "1999"),
           });
-  GoBackRule(c);
+  GoBackRule(c, 16, 35, "B to go back");
 }
 
 void DisplayWindow(TextConsole& c) {
@@ -80,7 +81,7 @@ void DisplayWindow(TextConsole& c) {
               Line(8, 33, kYellow, "ASICII Display"),  // misspelt on purpose
               Line(10, 34, kYellow, "B to go back"),
           });
-  GoBackRule(c);
+  GoBackRule(c, 10, 34, "B to go back");
 }
 
 void FilesWindow(TextConsole& c) {
@@ -89,7 +90,7 @@ void FilesWindow(TextConsole& c) {
               Line(11, 7, kYellow, "<NO FILES FOUND>"),
               Line(16, 43, kYellow, "B to go back"),
           });
-  GoBackRule(c);
+  GoBackRule(c, 16, 43, "B to go back");
 }
 
 }  // namespace nuvo

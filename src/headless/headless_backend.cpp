@@ -27,6 +27,13 @@ void CivilFromDays(long long z, int& year, int& month, int& day) {
   year = static_cast<int>(static_cast<long long>(yoe) + era * 400 + (month <= 2));
 }
 
+const PointerItem* ItemNamed(const std::vector<PointerItem>& items, const std::string& name) {
+  for (const PointerItem& item : items) {
+    if (item.name == name) return &item;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 HeadlessBackend& HeadlessBackend::type(std::string_view keys) {
@@ -35,40 +42,50 @@ HeadlessBackend& HeadlessBackend::type(std::string_view keys) {
 }
 
 HeadlessBackend& HeadlessBackend::press(Key key) {
-  script_.push_back(Item{Item::kEvent, InputEvent::Pressed(key), false, {}, {}});
+  script_.push_back(Item{Item::kEvent, InputEvent::Pressed(key), {}, false, {}, {}});
   return *this;
 }
 
 HeadlessBackend& HeadlessBackend::typeAhead(std::string_view keys) {
   for (char ch : keys) {
     script_.push_back(
-        Item{Item::kEvent, InputEvent::Pressed(Key::Char(static_cast<std::uint8_t>(ch))), true, {}, {}});
+        Item{Item::kEvent, InputEvent::Pressed(Key::Char(static_cast<std::uint8_t>(ch))), {}, true, {}, {}});
   }
   return *this;
 }
 
 HeadlessBackend& HeadlessBackend::modifier() {
-  script_.push_back(Item{Item::kEvent, InputEvent::Modifier(), false, {}, {}});
+  script_.push_back(Item{Item::kEvent, InputEvent::Modifier(), {}, false, {}, {}});
+  return *this;
+}
+
+HeadlessBackend& HeadlessBackend::pressAt(int row, int col) {
+  script_.push_back(Item{Item::kEvent, InputEvent::Pointer(row, col), {}, false, {}, {}});
+  return *this;
+}
+
+HeadlessBackend& HeadlessBackend::choose(std::string_view name) {
+  script_.push_back(Item{Item::kEvent, InputEvent::Pointer(0, 0), std::string(name), false, {}, {}});
   return *this;
 }
 
 HeadlessBackend& HeadlessBackend::ctrlBreak() {
-  script_.push_back(Item{Item::kEvent, InputEvent::Break(), false, {}, {}});
+  script_.push_back(Item{Item::kEvent, InputEvent::Break(), {}, false, {}, {}});
   return *this;
 }
 
 HeadlessBackend& HeadlessBackend::quit() {
-  script_.push_back(Item{Item::kEvent, InputEvent::Quit(), false, {}, {}});
+  script_.push_back(Item{Item::kEvent, InputEvent::Quit(), {}, false, {}, {}});
   return *this;
 }
 
 HeadlessBackend& HeadlessBackend::advance(Micros duration) {
-  script_.push_back(Item{Item::kAdvance, {}, false, duration, {}});
+  script_.push_back(Item{Item::kAdvance, {}, {}, false, duration, {}});
   return *this;
 }
 
 HeadlessBackend& HeadlessBackend::check(Check check) {
-  script_.push_back(Item{Item::kCheck, {}, false, {}, std::move(check)});
+  script_.push_back(Item{Item::kCheck, {}, {}, false, {}, std::move(check)});
   return *this;
 }
 
@@ -94,7 +111,15 @@ WallClock HeadlessBackend::wallClock() const {
 void HeadlessBackend::present(const ScreenState& state) {
   shown_ = state;
   ++presents_;
-  if (keepFrames_) frames_.push_back(state);
+  if (keepFrames_) {
+    frames_.push_back(state);
+    frameItems_.push_back(offered_);
+  }
+}
+
+void HeadlessBackend::offerItems(const std::vector<PointerItem>& items) {
+  offered_ = items;
+  ++offers_;
 }
 
 std::optional<InputEvent> HeadlessBackend::waitInput(std::optional<Micros> timeout) {
@@ -114,7 +139,13 @@ std::optional<InputEvent> HeadlessBackend::waitInput(std::optional<Micros> timeo
       case Item::kEvent: {
         // A key is pressed during a wait; only type-ahead is there at once.
         if (left == Micros{0} && !item.ahead) return std::nullopt;
-        const InputEvent event = item.event;
+        InputEvent event = item.event;
+        if (!item.itemName.empty()) {
+          const std::string name = item.itemName;
+          const auto* found = ItemNamed(offered_, name);
+          if (found == nullptr) throw NoSuchItem(name);
+          event = InputEvent::Pointer(found->row, found->firstCol);
+        }
         script_.pop_front();
         return event;
       }

@@ -5,6 +5,8 @@
 
 #include <deque>
 #include <functional>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +16,11 @@ namespace nuvo {
 
 // Thrown when the program waits without limit and the script has nothing left.
 struct ScriptExhausted {};
+
+// Thrown when the script chooses an item by a name the picture does not offer.
+struct NoSuchItem : std::runtime_error {
+  explicit NoSuchItem(const std::string& name) : std::runtime_error("no item \"" + name + "\" is offered") {}
+};
 
 class HeadlessBackend final : public Backend {
  public:
@@ -27,6 +34,11 @@ class HeadlessBackend final : public Backend {
   // Keys already typed: they are in the terminal's input before the next wait starts.
   HeadlessBackend& typeAhead(std::string_view keys);
   HeadlessBackend& modifier();
+  // A press of the pointer on a cell of the picture (a tap or a click).
+  HeadlessBackend& pressAt(int row, int col);
+  // A press on the first cell of the offered item named `name`, looked up
+  // when the press comes (NoSuchItem when none is offered then).
+  HeadlessBackend& choose(std::string_view name);
   HeadlessBackend& ctrlBreak();
   // The wish to leave at once (a terminal's Ctrl+C while its notice hides the picture).
   HeadlessBackend& quit();
@@ -45,12 +57,18 @@ class HeadlessBackend final : public Backend {
   // Every picture presented, when asked to keep them.
   void keepFrames() { keepFrames_ = true; }
   const std::vector<ScreenState>& frames() const { return frames_; }
+  // The items offered last, how often they changed, and, with the frames
+  // kept, the items in effect at each picture.
+  const std::vector<PointerItem>& offered() const { return offered_; }
+  int offers() const { return offers_; }
+  const std::vector<std::vector<PointerItem>>& frameItems() const { return frameItems_; }
   int presents() const { return presents_; }
   int beeps() const { return beeps_; }
   void refuseMode12() { mode12Works_ = false; }
 
   // --- Backend ---------------------------------------------------------
   void present(const ScreenState& state) override;
+  void offerItems(const std::vector<PointerItem>& items) override;
   std::optional<InputEvent> waitInput(std::optional<Micros> timeout) override;
   void beep() override { ++beeps_; }
   bool enterMode12() override { return mode12Works_; }
@@ -61,6 +79,7 @@ class HeadlessBackend final : public Backend {
   struct Item {
     enum Kind { kEvent, kAdvance, kCheck } kind;
     InputEvent event{};
+    std::string itemName;  // a pointer press on the item of this name
     bool ahead = false;
     Micros duration{0};
     Check check;
@@ -70,6 +89,9 @@ class HeadlessBackend final : public Backend {
   ScreenState shown_;
   bool keepFrames_ = false;
   std::vector<ScreenState> frames_;
+  std::vector<PointerItem> offered_;
+  int offers_ = 0;
+  std::vector<std::vector<PointerItem>> frameItems_;
   int presents_ = 0;
   int beeps_ = 0;
   bool mode12Works_ = true;

@@ -1,5 +1,8 @@
 #include "screens/activation.h"
 
+#include <algorithm>
+#include <vector>
+
 // What one activation costs on the stack in the deepest chain there is
 // (Options then Reload, again and again: the desktop, the menu and the rule
 // list between them), measured per activation at about 730 bytes in an
@@ -67,10 +70,37 @@ std::string CommandPrompt(TextConsole& console) {
   return console.ReadLine("");
 }
 
+std::string CommandPrompt(TextConsole& console, std::string_view letters) {
+  std::vector<PointerItem> items;
+  for (const PointerItem& item : console.markedItems()) {
+    if (letters.find(item.letter) != std::string_view::npos) items.push_back(item);
+  }
+  std::stable_sort(items.begin(), items.end(), [](const PointerItem& a, const PointerItem& b) {
+    return a.row != b.row ? a.row < b.row : a.firstCol < b.firstCol;
+  });
+  console.OfferItems(std::move(items));
+  // Offered while the line is read, and no longer, however the read ends.
+  struct Withdraw {
+    TextConsole& console;
+    ~Withdraw() {
+      console.OfferItems({});
+      console.ClearMarks();
+    }
+  } withdraw{console};
+  return CommandPrompt(console);
+}
+
 void RunRules(TextConsole& console, const std::string& command, std::initializer_list<CommandRule> rules) {
   for (const CommandRule& rule : rules) {
     if (Matches(command, rule.letter)) Activate(console, rule.target);
   }
+}
+
+void PromptAndRunRules(TextConsole& console, std::initializer_list<CommandRule> rules) {
+  std::string letters;
+  for (const CommandRule& rule : rules) letters += rule.letter;
+  const std::string command = CommandPrompt(console, letters);
+  RunRules(console, command, rules);
 }
 
 }  // namespace nuvo

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/text_console.h"
 
@@ -47,9 +48,16 @@ struct CommandRule {
 // The prompt at the top right: "Command:" in the colour in effect at row 2,
 // column 68, and the line read at column 76.
 std::string CommandPrompt(TextConsole& console);
+// The same prompt, offering while it reads the words the screen marked (see
+// MarkWord) whose letter is one of `letters`; the marks go when it returns.
+std::string CommandPrompt(TextConsole& console, std::string_view letters);
 
 // Tries every rule in order against the whole command, exactly as typed;
 // a match activates its screen, and the next rule is tried when it returns.
 void RunRules(TextConsole& console, const std::string& command, std::initializer_list<CommandRule> rules);
+
+// A command screen's last two steps: the prompt, offering the marked words
+// whose letter a rule takes, then the rules against what it read.
+void PromptAndRunRules(TextConsole& console, std::initializer_list<CommandRule> rules);
 
 }  // namespace nuvo

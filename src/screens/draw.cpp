@@ -42,3 +42,20 @@ void Window(TextConsole& console, int top, int left, int width, int lastBody, st
 }
 
 }  // namespace nuvo
+
+namespace nuvo {
+
+PointerItem WordItem(int row, int col, std::string_view word, char letter) {
+  return PointerItem{row, col, col + static_cast<int>(word.size()) - 1, letter, std::string(word)};
+}
+
+void MarkWord(TextConsole& console, int row, int col, std::string_view word, char letter) {
+  console.MarkItem(WordItem(row, col, word, letter));
+}
+
+void MarkBlock(TextConsole& console, int firstRow, int lastRow, int firstCol, int lastCol, std::string_view name,
+               char letter) {
+  console.MarkItem(PointerItem{firstRow, firstCol, lastCol, letter, std::string(name), lastRow});
+}
+
+}  // namespace nuvo
