@@ -84,7 +84,7 @@ void WebBackend::offerItems(const std::vector<PointerItem>& items) {
     text_ += item.letter;
     text_ += '\t';
     for (const char c : item.name) text_ += c == '\t' || c == '\n' ? ' ' : c;
-    text_ += '\n';
+    text_ += '\t' + std::to_string(item.bottomRow()) + '\n';
   }
   nuvo_host_items(text_.data(), static_cast<int>(text_.size()));
 }

@@ -8,5 +8,5 @@ if (location.protocol === 'file:') {
   p.id = 'unsupported';
   p.textContent = 'This browser does not load Nuvo\u2019s program from a file opened directly: serve the folder instead ' +
       '(./build.sh serve) and open http://127.0.0.1:8000/.';
-  document.body.appendChild(p);
+  document.querySelector('main').appendChild(p);
 }

@@ -28,7 +28,7 @@ function say(sentence) {
   const p = document.createElement('p');
   p.id = 'unsupported';
   p.textContent = sentence;
-  document.body.appendChild(p);
+  document.querySelector('main').appendChild(p);
 }
 
 // A file opened directly runs no module: from-file.js says so.

@@ -54,3 +54,13 @@ export function keyboardLost() {
 const waitWatchers = [];
 export function onWait(callback) { waitWatchers.push(callback); }
 export function waited() { for (const callback of waitWatchers) callback(); }
+
+// A press of the pointer on the cell at row, col (from 1), as the back end
+// takes it; true when it became input.
+export function press(row, col) {
+  const module = program.module;
+  if (!module || !module._nuvo_pointer(row, col)) return false;
+  stats.pointerPresses++;
+  wake();
+  return true;
+}

@@ -5,6 +5,7 @@
 import { stats } from './program.js';
 
 const rowsText = document.getElementById('rows');
+const itemsGroup = document.getElementById('items');
 const changes = document.getElementById('changes');
 const decoder = new TextDecoder();
 
@@ -55,4 +56,25 @@ export function clearText() {
   for (const row of rowElements) row.textContent = '';
   notes.length = 0;
   changes.replaceChildren();
+}
+
+// The current screen's items as buttons, in reading order after the rows,
+// each named by its word: a screen reader's user chooses one as a tap
+// would. They are out of the Tab order (the picture has Tab), and are
+// replaced only where they changed, so that a reader's place holds.
+export function setItemButtons(items, choose) {
+  const buttons = [...itemsGroup.children];
+  items.forEach((item, i) => {
+    let button = buttons[i];
+    if (!button) {
+      button = document.createElement('button');
+      button.type = 'button';
+      button.tabIndex = -1;
+      button.addEventListener('click', () => { if (button.item) choose(button.item); });
+      itemsGroup.appendChild(button);
+    }
+    button.item = item;
+    if (button.textContent !== item.name) button.textContent = item.name;
+  });
+  for (const extra of buttons.slice(items.length)) extra.remove();
 }
