@@ -8,7 +8,6 @@
 import { keyboardLost, onWait, program, sendKey, stats } from './program.js';
 import { enqueueKey, enqueueText } from './paste.js';
 import { frame } from './picture.js';
-import { startSound } from './sound.js';
 
 const typing = document.getElementById('typing');
 export const keysRow = document.getElementById('keys');
@@ -27,7 +26,6 @@ function leavePicture() {
 }
 
 function key(event, down) {
-  if (down) startSound();  // sound needs a key first
   if (leftToBrowser(event)) return;
   if (down && event.altKey && event.shiftKey && event.code === 'KeyL') {
     event.preventDefault();

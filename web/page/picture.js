@@ -67,7 +67,7 @@ function showAll() {
   behind[0] = behind[1] = null;
   cursor.width = cursorSource.width * multiple.x;
   cursor.height = cursorSource.height * multiple.y;
-  if (cursorSource.width) show(2, 0, 0, cursorSource.width, cursorSource.height);
+  if (cursorSource.width && shownPhase.cursor !== false) show(2, 0, 0, cursorSource.width, cursorSource.height);
 }
 
 // The box: a VGA monitor showed both modes on one 4:3 screen, so mode 12's
@@ -182,17 +182,41 @@ export function cellAt(clientX, clientY) {
 }
 
 // --- blinking -------------------------------------------------------------------
-// A compositor animation (page.css), running only while something on the
-// screen blinks: nothing runs on the page's main thread for it. The text
-// mode runs at 70 frames a second, mode 12 at 60.
+// The card blinks the cursor every 16 frames (8 on, 8 off) and blinking text
+// every 32, from one free-running count; the text mode runs at 70 frames a
+// second, mode 12 at 60. The page shows or hides the two layers by a timer
+// at each change of phase and at no other time: nothing runs between, and
+// nothing at all while nothing blinks and no cursor shows.
 let anyBlinking = false;
-function setBlinkRates() {
-  const hz = picture.height === 480 ? 60 : 70;
-  frame.style.setProperty('--cursor-blink', (16000 / hz) + 'ms');
-  frame.style.setProperty('--text-blink', (32000 / hz) + 'ms');
+const blinkEpoch = performance.now();
+let blinkTimer = null;
+let shownPhase = { cursor: null, text: null };
+function framePeriod() { return 1000 / (picture.height === 480 ? 60 : 70); }
+function blinkStep() {
+  blinkTimer = null;
+  const cursorShown = running && stats.cursor !== null;
+  const textBlinks = running && anyBlinking;
+  const frames = (performance.now() - blinkEpoch) / framePeriod();
+  const cursorOn = Math.floor(frames / 8) % 2 === 0;
+  const textOn = Math.floor(frames / 16) % 2 === 0;
+  const phase = { cursor: cursorShown && cursorOn, text: textBlinks && !textOn };
+  // The cursor's cell is drawn or cleared (a small canvas: no style to
+  // recalculate); the blinking text's layer, the whole picture's size, is
+  // shown or hidden.
+  if (phase.cursor !== shownPhase.cursor) {
+    if (phase.cursor) showNow(2, 0, 0, cursorSource.width, cursorSource.height);
+    else shownContexts[2].clearRect(0, 0, cursor.width, cursor.height);
+  }
+  if (phase.text !== shownPhase.text) blink.style.visibility = phase.text ? 'visible' : 'hidden';
+  shownPhase = phase;
+  if (!cursorShown && !textBlinks) return;
+  // The next change: the cursor's every 8 frames covers the text's every 16.
+  const next = (Math.floor(frames / 8) + 1) * 8;
+  blinkTimer = setTimeout(blinkStep, Math.max(1, (next - frames) * framePeriod() + 0.5));
 }
 function scheduleBlink() {
-  blink.classList.toggle('blinking', anyBlinking && running);
+  if (blinkTimer !== null) clearTimeout(blinkTimer);
+  blinkStep();
 }
 
 function placeCursor() {
@@ -211,7 +235,6 @@ export function setMode(width, height) {
     c.width = width;
     c.height = height;
   }
-  setBlinkRates();
   pictureKnown = true;
   if (!layout()) showAll();
 }
@@ -243,11 +266,12 @@ export function setCursor(buffer, pixels, x, y, w, h) {
   sourceContexts[2].putImageData(new ImageData(new Uint8ClampedArray(buffer, pixels, w * h * 4), w, h), 0, 0);
   cursor.width = w * multiple.x;
   cursor.height = h * multiple.y;
-  show(2, 0, 0, w, h);
+  if (shownPhase.cursor !== false) show(2, 0, 0, w, h);
+  const first = stats.cursor === null;
   stats.cursor = { x, y, w, h };
   cursor.classList.add('shown');
   placeCursor();
-  scheduleBlink();
+  if (first) scheduleBlink();
 }
 
 // A run starts, or has ended: after the end the picture is blank.

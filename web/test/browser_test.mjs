@@ -172,9 +172,9 @@ async function pasteText(page, text) {
   }, text);
 }
 
-// The CPU time (seconds) of this process's descendants: the browser's
-// processes.
-function browserCpu() {
+// The CPU time (seconds) of this process's descendants, the browser's
+// processes, each by its pid.
+function browserTimes() {
   const children = new Map();
   const times = new Map();
   for (const entry of readdirSync('/proc')) {
@@ -188,13 +188,25 @@ function browserCpu() {
       times.set(Number(entry), (Number(fields[11]) + Number(fields[12])) / 100);
     } catch { /* gone */ }
   }
-  let total = 0;
+  const mine = new Map();
   const todo = [...(children.get(process.pid) || [])];
   while (todo.length) {
     const pid = todo.pop();
-    total += times.get(pid) || 0;
+    mine.set(pid, times.get(pid) || 0);
     todo.push(...(children.get(pid) || []));
   }
+  return mine;
+}
+// The CPU seconds the browser's processes used between two readings (a
+// process gone since the first counts up to its last reading).
+function cpuBetween(before, after) {
+  let total = 0;
+  for (const [pid, t] of after) total += t - (before.get(pid) || 0);
+  return total;
+}
+function browserCpu() {
+  let total = 0;
+  for (const t of browserTimes().values()) total += t;
   return total;
 }
 
@@ -221,19 +233,54 @@ async function idleFigures(page, context) {
     figure('idle at a prompt: main-thread work a second', 1000 * (after.TaskDuration - before.TaskDuration) / seconds, 'ms/s', 2, true, false);
     figure('idle at a prompt: style recalculations a second', (after.RecalcStyleCount - before.RecalcStyleCount) / seconds, '/s', 10);
     await cdp.detach();
-    // The same measure for a page that only blinks one cell the same way:
-    // what any blink costs this browser's compositor here.
-    const reference = await context.newPage();
-    await reference.setContent('<style>@keyframes b { 50% { opacity: 0; } } div { width: 8px; height: 16px; background: #fff; ' +
-                               'will-change: opacity; animation: b 267ms step-end infinite; }</style><div></div>');
-    await reference.waitForTimeout(1000);
-    const start = browserCpu();
-    await reference.waitForTimeout(seconds * 1000);
-    const one = 100 * (browserCpu() - start) / seconds;
-    await reference.close();
-    figure(`idle at a prompt: the browser's processes (one blinking cell alone: ${one.toFixed(1)} %)`,
-           100 * (after.cpu - before.cpu) / seconds, '% core', 1.5, true, false);
   }
+}
+
+// The whole browser at rest (Chromium): its processes' CPU over 30 s with
+// one page open, for the desktop's prompt (the cursor blinking), a page
+// that blinks one cell by a timer as the card's cursor blinks, the start-up
+// notice and about:blank. The goals (the prompt at most 1.2 times the
+// one-cell page, the notice at most 1.2 times about:blank) are printed, not
+// gated: the machine's load moves these figures.
+const referenceCell = `<canvas width="8" height="16"></canvas><script>
+  const c = document.querySelector('canvas').getContext('2d');
+  let on = false;
+  (function blink() { on = !on; c.fillStyle = on ? '#aaa' : '#000'; c.fillRect(0, 14, 8, 2); setTimeout(blink, 8000 / 70); })();
+</script>`;
+async function idleCpu(browser) {
+  const seconds = Number(process.env.NUVO_IDLE_SECONDS || 30);
+  const measure = async (page) => {
+    await page.waitForTimeout(1000);
+    const before = browserTimes();
+    await page.waitForTimeout(seconds * 1000);
+    return 100 * cpuBetween(before, browserTimes()) / seconds;
+  };
+  const context = await browser.newContext({ timezoneId: timeZone, viewport: { width: 1280, height: 800 } });
+  const one = async (load) => {
+    const page = await context.newPage();
+    await load(page);
+    const cpu = await measure(page);
+    return { page, cpu };
+  };
+  const blank = await one((page) => page.goto('about:blank'));
+  await blank.page.close();
+  const cell = await one((page) => page.setContent(referenceCell));
+  await cell.page.close();
+  const notice = await one(async (page) => {
+    await page.goto(url);
+    await idle(page);
+  });
+  await notice.page.keyboard.press('Shift');
+  await idle(notice.page);
+  const prompt = { cpu: await measure(notice.page) };
+  const audio = await stats(notice.page);
+  await notice.page.close();
+  await context.close();
+  figure(`idle ${seconds} s, whole browser: at the notice (about:blank: ${blank.cpu.toFixed(2)} %)`, notice.cpu, '% core',
+         1.2 * blank.cpu, true, false);
+  figure(`idle ${seconds} s, whole browser: at the prompt (one cell blinking by a timer: ${cell.cpu.toFixed(2)} %)`, prompt.cpu,
+         '% core', 1.2 * cell.cpu, true, false);
+  check('idle: no audio context before any beep', audio.audio === 'none', audio.audio);
 }
 
 // --- the browsers -------------------------------------------------------------------
@@ -672,6 +719,17 @@ async function readersAndKeyboard(browser) {
   check('nothing of the zoom keys reached the program', (await stats(page)).beeps === 0 && (await rowsText(page))[1].includes('Command:?'),
         `${(await stats(page)).draws - drawsBefore} draws`);
 
+  // A beep (Ctrl+G at the prompt): the audio context exists from it on, and
+  // is suspended once the beep has ended.
+  const silent = (await stats(page)).audio;
+  await chord(page, 'Control+g');
+  await page.waitForFunction(() => window.nuvoStats.beeps === 1);
+  const sounding = (await stats(page)).audio;
+  await page.waitForTimeout(600);
+  const after = (await stats(page)).audio;
+  check('audio: no context before the first beep, running for it, suspended after it',
+        silent === 'none' && sounding !== 'none' && after === 'suspended', `${silent}, ${sounding}, ${after}`);
+
   // Leaving the picture by the keyboard, and coming back.
   await chord(page, 'Alt+Shift+KeyL');
   const left = await page.evaluate(() => document.activeElement.id);
@@ -1066,7 +1124,10 @@ try {
     try {
       const parts = [['the journeys', journeys], ['the window sizes', layouts], ['screen readers and the keyboard', readersAndKeyboard],
                      ['the pointer', pointerJourneys]];
-      if (name === 'Chromium') parts.push(['touch devices', touch], ['the page basics', pageBasics], ['one build after another', updates]);
+      if (name === 'Chromium') {
+        parts.push(['touch devices', touch], ['the page basics', pageBasics], ['one build after another', updates],
+                   ['the browser at rest', idleCpu]);
+      }
       for (const [what, run] of parts.filter(([w]) => !onlyParts || onlyParts.some((p) => w.includes(p)))) {
         try {
           await run(browser);
