@@ -5,7 +5,7 @@
 // The program has the keyboard only while the picture has the focus, and
 // never the browser's zoom keys (Ctrl with +, - or 0), F11, or
 // Ctrl+Shift+V (paste). Alt+Shift+L moves the focus out of the picture.
-import { keyboardLost, onWait, program, sendKey, stats } from './program.js';
+import { inputWaiting, keyboardLost, onWait, sendKey, stats } from './program.js';
 import { enqueueKey, enqueueText } from './paste.js';
 import { frame } from './picture.js';
 
@@ -75,21 +75,36 @@ function setLatch(name, on) {
   latchButtons[name].setAttribute('aria-pressed', on ? 'true' : 'false');
 }
 
+// A modifier latched alone ends a wait for any key, as the hardware one
+// does; then it has done its work and is let go. It ended one when the
+// program drew something before it waited again (at a prompt a lone
+// modifier changes nothing).
+let latchedAt = null;  // { name, draws } of the latch just tapped
+onWait(() => {
+  const last = latchedAt;
+  latchedAt = null;
+  if (!last || !latched[last.name] || stats.draws === last.draws) return;
+  const [modCode, modKey] = modifierKeys[last.name];
+  setLatch(last.name, false);
+  sendKey(false, modCode, modKey);
+});
+
 // One key tapped, with the latched modifiers; they are released after it
-// (Alt stays down over digits). True when the program has input waiting.
+// (Alt stays down over digits). True when it gave the program input.
 function tap(code, keyName, extra = {}) {
   const mods = { shift: latched.shift, ctrl: latched.ctrl || !!extra.ctrl, alt: latched.alt };
   if (mods.shift && keyName.length === 1) keyName = keyName.toUpperCase();
-  const waitsBefore = stats.waits;
   sendKey(true, code, keyName, mods);
+  const gave = inputWaiting();
   sendKey(false, code, keyName, mods);
+  const given = gave || inputWaiting();
   if (latched.shift) setLatch('shift', false);
   if (latched.ctrl) setLatch('ctrl', false);
   if (latched.alt && !/^Digit[0-9]$/.test(code)) {
     sendKey(false, 'AltLeft', 'Alt', {});
     setLatch('alt', false);
   }
-  return program.pending === null || stats.waits !== waitsBefore;
+  return given;
 }
 
 function tapCharacter(character) {
@@ -99,8 +114,10 @@ function tapCharacter(character) {
   return tap('', character);
 }
 
+// A device keyboard's text joins a paste's in one queue under one cap,
+// typed at the program's pace with the latched modifiers.
 function typeText(text) {
-  for (const character of Array.from(text || '')) tapCharacter(character);
+  enqueueText(text || '', tapCharacter);
 }
 
 typing.addEventListener('beforeinput', (event) => {
@@ -108,9 +125,9 @@ typing.addEventListener('beforeinput', (event) => {
   if (kind === 'insertCompositionText') return;  // taken when the composition ends
   event.preventDefault();
   if (kind === 'insertText' || kind === 'insertReplacementText') typeText(event.data);
-  else if (kind === 'insertLineBreak' || kind === 'insertParagraph') tap('Enter', 'Enter');
-  else if (kind === 'deleteContentBackward') tap('Backspace', 'Backspace');
-  else if (kind === 'deleteContentForward') tap('Delete', 'Delete');
+  else if (kind === 'insertLineBreak' || kind === 'insertParagraph') enqueueKey(() => tap('Enter', 'Enter'));
+  else if (kind === 'deleteContentBackward') enqueueKey(() => tap('Backspace', 'Backspace'));
+  else if (kind === 'deleteContentForward') enqueueKey(() => tap('Delete', 'Delete'));
   else if (kind === 'insertFromPaste') enqueueText(event.dataTransfer ? event.dataTransfer.getData('text/plain') : '');
 });
 typing.addEventListener('compositionend', (event) => {
@@ -132,7 +149,9 @@ for (const [label, name, code, keyName] of rowKeys) {
   const button = document.createElement('button');
   button.type = 'button';
   button.textContent = label;
-  button.setAttribute('aria-label', name);
+  // The accessible name begins with the label seen, so that a voice
+  // control's user can say it; the key's full name follows.
+  if (name !== label) button.setAttribute('aria-label', `${label} (${name})`);
   button.dataset.key = name;
   // The focus stays in the picture, so that a device keyboard stays up.
   button.addEventListener('pointerdown', (e) => e.preventDefault());
@@ -144,7 +163,7 @@ for (const [label, name, code, keyName] of rowKeys) {
       const [modCode, modKey] = modifierKeys[keyName];
       if (!latched[keyName]) {
         setLatch(keyName, true);
-        // Pressed alone it ends a wait, as the hardware keyboard's does.
+        latchedAt = { name: keyName, draws: stats.draws };
         sendKey(true, modCode, modKey);
       } else {
         setLatch(keyName, false);

@@ -49,8 +49,10 @@ function step() {
 }
 
 // Queues text; a line break is Enter. Only what fits under the cap is
-// converted.
-export function enqueueText(text) {
+// converted. `tapCharacter`, when given, types each character as a key of
+// the page's own (a device keyboard's, with the row's latches); else each
+// is handed to the program as text.
+export function enqueueText(text, tapCharacter = null) {
   if (!program.module || !text) return;
   const room = pendingLimit - pendingCount();
   let taken = '';
@@ -68,9 +70,12 @@ export function enqueueText(text) {
   }
   if (cut > 0) {
     stats.dropped += cut;
-    note(`${cut} pasted character${cut === 1 ? '' : 's'} dropped: at most ${pendingLimit} wait to be typed.`);
+    note(`${cut} character${cut === 1 ? '' : 's'} dropped: at most ${pendingLimit} wait to be typed.`);
+    if (program.pending && program.pending.timer === null) announce();
   }
-  const characters = Array.from(taken.replace(/\r\n?/g, '\n'), (c) => c.codePointAt(0));
+  const normal = taken.replace(/\r\n?/g, '\n');
+  const characters = tapCharacter ? Array.from(normal, (c) => () => tapCharacter(c))
+                                  : Array.from(normal, (c) => c.codePointAt(0));
   queue = queue.slice(at).concat(characters);
   at = 0;
   if (program.pending) schedule();
@@ -84,6 +89,7 @@ export function enqueueKey(send) {
   if (pendingCount() >= pendingLimit) {
     stats.dropped++;
     note(`1 key dropped: at most ${pendingLimit} wait to be typed.`);
+    if (program.pending && program.pending.timer === null) announce();
     return;
   }
   queue = queue.slice(at).concat([send]);

@@ -77,10 +77,12 @@ function showAll() {
 // enlarged by whole numbers to at least the box (nearest pixel) and, where
 // that is larger, smoothly reduced to it, so no pixel is lost and edges
 // blend by at most one device pixel.
-function fitBox(width, height, ratio) {
+// Beside the keys the box must also reach 90 % of the window's height
+// (`tall`) to be a whole multiple.
+function fitBox(width, height, ratio, tall = 0) {
   const fit = Math.min(width * ratio / 640, height * ratio / 480);
   const whole = Math.floor(fit);
-  const scale = whole >= 1 && whole / fit >= 0.9 ? whole : fit;
+  const scale = whole >= 1 && whole / fit >= 0.9 && whole * 480 / ratio >= 0.9 * tall ? whole : fit;
   const w = Math.floor(640 * scale);
   return { w: w / ratio, h: Math.floor(w * 3 / 4) / ratio, scale, whole: scale === whole };
 }
@@ -95,34 +97,48 @@ function place(element, x, y, w, h) {
 // the picture, or under it where there is none.
 export function layout() {
   const ratio = window.devicePixelRatio || 1;
-  // The layout viewport: on a phone the visual one may be zoomed.
+  // The layout viewport, or the visual one where a device's keyboard has
+  // made it lower (and it is not zoomed).
   const width = document.documentElement.clientWidth || window.innerWidth;
-  const height = document.documentElement.clientHeight || window.innerHeight;
+  const vv = window.visualViewport;
+  const layoutHeight = document.documentElement.clientHeight || window.innerHeight;
+  const height = vv && Math.abs(vv.scale - 1) < 0.01 ? Math.min(layoutHeight, Math.round(vv.height)) : layoutHeight;
   const keysShown = !keysRow.hidden;
   const side = keysShown && width > height;
   panel.classList.toggle('side', side);
-  // Beside the picture the keys take the width the picture leaves.
-  const sideWidth = Math.max(64, Math.min(240, Math.floor(width - height * 4 / 3 - 16)));
-  panel.classList.toggle('narrow', side && sideWidth < 150);
+  // Beside the picture the keys take the width the picture leaves, and at
+  // least two columns of keys.
+  const sideWidth = Math.max(104, Math.min(240, Math.floor(width - height * 4 / 3 - 16)));
   panel.style.width = (side ? sideWidth : width - 16) + 'px';
   panel.style.height = '';
+  panel.style.maxHeight = '';
+  panel.classList.remove('scrolls');
   const panelWidth = panel.offsetWidth;
-  const panelHeight = panel.offsetHeight;
+  let panelHeight = panel.offsetHeight;
+  // A panel taller than the room it may have scrolls within it.
+  const limit = (room) => {
+    if (panelHeight <= room) return;
+    panelHeight = Math.max(0, room);
+    panel.style.maxHeight = panelHeight + 'px';
+    panel.classList.add('scrolls');
+  };
   let box;
   let x;
   let y;
   if (side) {
-    box = fitBox(width - panelWidth - 16, height, ratio);
+    limit(height - 8);
+    box = fitBox(width - panelWidth - 16, height, ratio, height);
     x = Math.max(0, (width - panelWidth - 16 - box.w) / 2);
     y = (height - box.h) / 2;
     place(panel, x + box.w + 8, Math.max(4, (height - panelHeight) / 2), panelWidth, panelHeight);
-    panel.style.height = '';
   } else if (keysShown) {
+    // The picture keeps at least a third of the height; the keys scroll in
+    // the rest when they need more.
+    limit(height - Math.max(height / 3, 0) - 8);
     box = fitBox(width, height - panelHeight - 8, ratio);
     x = (width - box.w) / 2;
     y = 0;
     place(panel, 8, box.h + 4, width - 16, panelHeight);
-    panel.style.height = '';
   } else {
     // The bar in the black under the picture where there is room, else
     // under the picture.
@@ -133,13 +149,13 @@ export function layout() {
     x = (width - box.w) / 2;
     y = (room - box.h) / 2;
     place(panel, 8, height - panelHeight - 2, width - 16, panelHeight);
-    panel.style.height = '';
   }
   // Whole device pixels for the box's corner, so that whole multiples stay
   // whole on the screen.
   x = Math.round(x * ratio) / ratio;
   y = Math.round(y * ratio) / ratio;
   place(frame, x, y, box.w, box.h);
+  panel.classList.add('placed');
   end.style.top = y + box.h / 2 + 'px';
   const device = { w: Math.round(box.w * ratio), h: Math.round(box.h * ratio) };
   const next = {

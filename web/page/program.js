@@ -22,6 +22,10 @@ export function wake() {
 }
 
 const encoder = new TextEncoder();
+let waiting = false;  // the program had input waiting after the last key handed to it
+
+// Whether the last key handed to the program left it input to read.
+export function inputWaiting() { return waiting; }
 
 export const noModifiers = { shift: false, ctrl: false, alt: false, altGraph: false, repeat: false };
 
@@ -36,7 +40,8 @@ export function sendKey(down, code, key, mods = noModifiers) {
   const flags = (mods.shift ? 1 : 0) | (mods.ctrl ? 2 : 0) | (mods.alt ? 4 : 0) | (mods.altGraph ? 8 : 0) |
       (mods.repeat ? 16 : 0);
   const result = module._nuvo_key(down ? 1 : 0, flags);
-  if (result & 2) wake();
+  waiting = (result & 2) !== 0;
+  if (waiting) wake();
   return (result & 1) !== 0;
 }
 
