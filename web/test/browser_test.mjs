@@ -334,6 +334,7 @@ async function journeys(browser) {
   const page = await context.newPage();
   page.on('pageerror', (e) => check('no error on the page', false, e.message));
   await page.addInitScript(countCallbacks);
+  await page.addInitScript(watchSpoken);
   await page.clock.setFixedTime(sceneTime);
 
   // --- start-up notice, then a lone Shift to the desktop ---------------------------
@@ -433,6 +434,8 @@ async function journeys(browser) {
     const pasted = await stats(page);
     check('a paste of 10,000 characters types 4,096, no beep of a full buffer', pasted.pasted === 4096 && pasted.beeps === 0,
           `${pasted.pasted} typed, ${pasted.beeps} beeps`);
+    check('the paste\'s 5,904 characters past the cap were dropped, and the live region said so',
+          pasted.dropped === 5904 && (await everSpoken(page)).includes('5904 characters dropped'), `${pasted.dropped} dropped`);
   }
   for (let done = canPaste ? 1024 : 0; done < 2047;) {
     const pairs = Math.min(400, 2047 - done);
@@ -659,6 +662,16 @@ async function layouts(browser) {
 }
 
 // --- the page for everyone ------------------------------------------------------------
+// Every text the live region was given, in order.
+function watchSpoken() {
+  window.__spoken = [];
+  document.addEventListener('DOMContentLoaded', () => {
+    const region = document.getElementById('changes');
+    new MutationObserver(() => window.__spoken.push(region.textContent)).observe(region, { childList: true, subtree: true });
+  });
+}
+const everSpoken = (page) => page.evaluate(() => window.__spoken.join(' | '));
+
 function watchPolicy() {
   window.__violations = [];
   document.addEventListener('securitypolicyviolation', (e) => window.__violations.push(`${e.violatedDirective} ${e.blockedURI}`));
@@ -772,6 +785,7 @@ async function touch(browser) {
     const page = await context.newPage();
     page.on('pageerror', (e) => check(`${device.name}: no error on the page`, false, e.message));
     await page.addInitScript(watchPolicy);
+    await page.addInitScript(watchSpoken);
     await page.goto(url);
     await idle(page);
     const picture = await boxOf(page, '#frame');
@@ -800,12 +814,15 @@ async function touch(browser) {
     let keydowns = 0;
     await page.exposeFunction('__keydown', () => { keydowns++; });
     await page.evaluate(() => document.addEventListener('keydown', () => window.__keydown(), true));
-    await page.locator('#frame').tap();
-    check(`${device.name}: a tap on the picture focuses the text input`, (await page.evaluate(() => document.activeElement.id)) === 'typing');
-    await tapKey('Shift');
+    // Shift tapped alone ends the notice, and is let go by it.
     await tapKey('Shift');
     await idle(page);
     await waitForRows(page, 'Applications');
+    check(`${device.name}: Shift tapped at the notice ended it and is not latched after it`,
+          (await page.evaluate(() => document.querySelector('#keys button[data-key="Shift"]').getAttribute('aria-pressed'))) === 'false');
+    await page.locator('#frame').tap({ position: { x: 3, y: picture.h - 3 } });
+    check(`${device.name}: a tap on the picture off its items focuses the text input`,
+          (await page.evaluate(() => document.activeElement.id)) === 'typing');
     await insert('f\n');
     await waitForRows(page, 'Rename');
     // NUVO_PHONE_PICTURE=FILE keeps the phone's window here: the README's picture.
@@ -832,9 +849,14 @@ async function touch(browser) {
     check(`${device.name}: Ctrl+Break from the key row: the break report`,
           (await rowsText(page)).join('').includes('*Break*'));
     await page.waitForTimeout(300);
-    await page.keyboard.insertText('k');
+    // 5,000 characters typed at once: 4,096 wait to be typed, the rest is
+    // dropped and said so; the first ends the report.
+    await page.keyboard.insertText('k'.repeat(5000));
     await page.waitForFunction(() => window.nuvoStats.ended);
     check(`${device.name}: the break report ends the run with status 0`, (await stats(page)).status === 0);
+    check(`${device.name}: typed text past the cap of 4,096 dropped, and the live region said so`,
+          (await stats(page)).dropped === 904 && (await everSpoken(page)).includes('904 characters dropped'),
+          `${(await stats(page)).dropped} dropped`);
     check(`${device.name}: all of it without a keydown event`, keydowns === 0, `${keydowns} keydowns`);
     check(`${device.name}: no Content-Security-Policy violation`, (await violations(page)).length === 0, (await violations(page)).join('; '));
     // The control that hides the keys: the picture fills the room without them.
