@@ -1114,7 +1114,8 @@ async function axeChecks(browser) {
     { name: 'a phone\'s desktop with the key row', device: { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
       keys: 'Shift' },
   ];
-  for (const scene of scenes) {
+  // Firefox (through Puppeteer) has no phone here.
+  for (const scene of scenes.filter((sc) => browserName === 'Chromium' || !sc.device.isMobile)) {
     const context = await browser.newContext({ timezoneId: timeZone, ...scene.device });
     const page = await context.newPage();
     await page.goto(url);
@@ -1286,10 +1287,10 @@ try {
     const browser = await launch();
     try {
       const parts = [['the journeys', journeys], ['the window sizes', layouts], ['screen readers and the keyboard', readersAndKeyboard],
-                     ['the pointer', pointerJourneys]];
+                     ['the pointer', pointerJourneys], ['axe', axeChecks]];
       if (name === 'Chromium') {
         parts.push(['touch devices', touch], ['every key within reach', reach], ['the page basics', pageBasics], ['one build after another', updates],
-                   ['the browser at rest', idleCpu], ['axe', axeChecks], ['Lighthouse', () => lighthouseChecks()]);
+                   ['the browser at rest', idleCpu], ['Lighthouse', () => lighthouseChecks()]);
       }
       for (const [what, run] of parts.filter(([w]) => !onlyParts || onlyParts.some((p) => w.includes(p)))) {
         try {
