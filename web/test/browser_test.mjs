@@ -8,11 +8,15 @@
 //
 // PICTURES_DIR holds the tool's PNGs of the scenes splash, desktop,
 // desktop-heart, out-of-stack, break, icon-192 and icon-512. The test serves
-// SITE_DIR itself on 127.0.0.1 and stops the server at the end; it sets the
-// browser's time zone and clock. Exit status 0 when every check and gating
-// figure passed. With NUVO_SHOTS=DIR the window-size journeys leave their
-// screenshots in DIR; NUVO_PHONE_PICTURE=FILE keeps the phone's window with
-// the File menu open; NUVO_PARTS=name,... runs only the parts named.
+// SITE_DIR itself on 127.0.0.1 with a careful host's headers (and a second
+// build it makes from SITE_DIR/../page-files), and stops the server at the
+// end; it sets the browser's time zone and clock. Exit status 0 when every
+// check and gating figure passed. The devices' screenshots go to
+// NUVO_OUTPUT (SITE_DIR/../browser-test). With NUVO_SHOTS=DIR the
+// window-size journeys leave their screenshots in DIR;
+// NUVO_PHONE_PICTURE=FILE keeps the phone's window with the File menu open;
+// NUVO_IDLE_SECONDS sets the idle measures' length (30);
+// NUVO_PARTS=name,... runs only the parts named.
 import { chromium } from 'playwright-core';
 import puppeteer from 'puppeteer-core';
 import { execFileSync, spawn } from 'node:child_process';
