@@ -20,8 +20,7 @@ void PrintTimeLine(TextConsole& c, std::string_view result, int row, int col);
 // The full-width application frame: title bar at row `top`, the File strip
 // below it and `workRows` rows of dark grey. The label File is marked as the
 // item typing `fileLetter`, the letter of the File menu the screen opens.
-void AppFrame(TextConsole& c, int top, std::string_view title, int lastLetterColour, int workRows,
-              char fileLetter);
+void AppFrame(TextConsole& c, int top, std::string_view title, int lastLetterColour, int workRows, char fileLetter);
 
 // The solitaire board with the cards dealt (SolitaireTable is the bare table
 // before a deal), and its File menu.

@@ -64,13 +64,13 @@ std::size_t ClockPass(TextConsole& c, std::size_t shownLength) {
 void Clock(TextConsole& c) {
   DrawClockFrame(c);
   // One key a pass; only the character with code 1 ends the loop, every
-  // other key is dropped. PollKey paces the loop itself.
-  // A press on the hint types what it says: the character with code 1 while
-  // the clock runs, then "b" at the prompt.
+  // other key is dropped. PollKey paces the loop itself. A press on the
+  // hint types what it says: the character with code 1 while the clock
+  // runs, then "b" at the prompt.
   std::size_t shownLength = 0;
-  c.OfferItems({WordItem(kHintRow, kHintCol, kHint, '\x01')});
+  c.offerItems({WordItem(kHintRow, kHintCol, kHint, '\x01')});
   while (c.PollKey() != CharText(1)) shownLength = ClockPass(c, shownLength);
-  c.OfferItems({});
+  c.offerItems({});
   MarkWord(c, kHintRow, kHintCol, kHint, 'b');
   PromptAndRunRules(c, {{'b', MainDesktop}});
 }

@@ -5,8 +5,7 @@
 
 namespace nuvo {
 
-void AppFrame(TextConsole& c, int top, std::string_view title, int lastLetterColour, int workRows,
-              char fileLetter) {
+void AppFrame(TextConsole& c, int top, std::string_view title, int lastLetterColour, int workRows, char fileLetter) {
   Draw(c, {
               Line(top, 1, kGreen, Blocks(80)),
               Line(top, 30, kYellow, std::string(title)),

@@ -13,10 +13,10 @@ namespace nuvo {
 
 // The kinds of wait a press can meet.
 enum class PressWait {
-  kNone,     // no wait that reads a press (the program prints, or drops what was typed)
-  kAnyKey,   // a wait that any key ends (Pause, the reports' last line)
-  kPoll,     // a key poll (the running Clock): an item types its key alone
-  kLine,     // a line read: an item types Esc, its key and Enter
+  kNone,    // no wait that reads a press (the program prints, or drops what was typed)
+  kAnyKey,  // a wait that any key ends (Pause, the reports' last line)
+  kPoll,    // a key poll (the running Clock): an item types its key alone
+  kLine,    // a line read: an item types Esc, its key and Enter
 };
 
 struct PressOutcome {

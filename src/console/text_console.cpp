@@ -173,7 +173,7 @@ void TextConsole::backToStartUp() {
 
 // --- keys ------------------------------------------------------------------
 
-void TextConsole::OfferItems(std::vector<PointerItem> items) { items_ = std::move(items); }
+void TextConsole::offerItems(std::vector<PointerItem> items) { items_ = std::move(items); }
 
 void TextConsole::present() {
   const bool itemsChanged = items_ != offered_;

@@ -50,14 +50,14 @@ class TextConsole {
   // At a line read a press on an item types Esc, the item's key and Enter;
   // at a key poll its key alone; at a Pause a press anywhere ends the wait
   // and types nothing, as a modifier pressed alone does.
-  void OfferItems(std::vector<PointerItem> items);
+  void offerItems(std::vector<PointerItem> items);
   const std::vector<PointerItem>& offeredItems() const { return items_; }
 
   // Words the screens have drawn that a press could choose, marked as they
   // draw them; a prompt offers those its rules take. Cleared with the screen.
-  void MarkItem(PointerItem item) { marked_.push_back(std::move(item)); }
+  void markItem(PointerItem item) { marked_.push_back(std::move(item)); }
   const std::vector<PointerItem>& markedItems() const { return marked_; }
-  void ClearMarks() { marked_.clear(); }
+  void clearMarks() { marked_.clear(); }
 
   // Every key that entered the keyboard buffer from here on, typed or chosen
   // by a press, for comparing whole journeys.
@@ -116,15 +116,15 @@ class TextConsole {
   ScreenState state_;
   std::deque<Key> keys_;
   bool breakPending_ = false;
-  ScreenState shown_;                   // the picture the back end was last given
-  bool shownOnce_ = false;
-  std::vector<Pos>* echo_ = nullptr;    // the line editor's cells, moved along by scrolls
   std::vector<PointerItem> items_;      // offered at the waits now
   std::vector<PointerItem> offered_;    // the items the back end was last given
   std::vector<PointerItem> marked_;
   PressWait pressWait_ = PressWait::kNone;
   bool keepHistory_ = false;
   std::vector<Key> history_;
+  ScreenState shown_;                   // the picture the back end was last given
+  bool shownOnce_ = false;
+  std::vector<Pos>* echo_ = nullptr;    // the line editor's cells, moved along by scrolls
   int activationDepth_ = 0;
   int activationLimit_ = kMaxActivations;
 };

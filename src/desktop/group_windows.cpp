@@ -35,8 +35,7 @@ void GroupWindow(TextConsole& c, int top, std::string_view title, int titleCol, 
                 Line(iconRow + 2, icon.labelCol, kLightGrey, std::string(icon.label)),
                 Line(iconRow + 2, hotCol, kYellow, std::string(1, icon.label[icon.hotKey])),
             });
-    const char hot = icon.label[icon.hotKey];
-    MarkWord(c, iconRow + 2, icon.labelCol, icon.label, hot >= 'A' && hot <= 'Z' ? static_cast<char>(hot - 'A' + 'a') : hot);
+    MarkWord(c, iconRow + 2, icon.labelCol, icon.label, icon.label[icon.hotKey]);
   }
   c.SetColour(kWhite);
   PromptAndRunRules(c, rules);
@@ -85,11 +84,10 @@ void GamesWindow(TextConsole& c) {
           });
   MarkWord(c, 15, 36, "B to go back", 'b');
   MarkWord(c, 14, 17, "Solitare", 'o');
-  PromptAndRunRules(c,
-           {
-               {'b', MainDesktop},
-               {'o', SolitaireTable},
-           });
+  PromptAndRunRules(c, {
+                           {'b', MainDesktop},
+                           {'o', SolitaireTable},
+                       });
 }
 
 }  // namespace nuvo

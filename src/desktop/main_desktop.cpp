@@ -20,8 +20,7 @@ void DrawIcon(TextConsole& c, int col, int labelCol, std::string_view label) {
               Line(19, labelCol, kWhite, std::string(label.substr(0, 1))),
           });
   const int labelEnd = labelCol + static_cast<int>(label.size()) - 1;
-  MarkBlock(c, 15, 19, std::min(col, labelCol), std::max(col + 7, labelEnd), label,
-            static_cast<char>(label[0] - 'A' + 'a'));
+  MarkBlock(c, 15, 19, std::min(col, labelCol), std::max(col + 7, labelEnd), label, label[0]);
 }
 
 }  // namespace
@@ -40,16 +39,15 @@ void MainDesktop(TextConsole& c) {
   ShowArrivalTime(c);
   // The fourth and the seventh rule both open Games: "g" there, once left,
   // opens it a second time. Intended; the tests pin it.
-  PromptAndRunRules(c,
-           {
-               {'f', FileMenu},
-               {'i', OptionsMenu},
-               {'p', HelpMenu},
-               {'g', GamesWindow},
-               {'m', MainWindow},
-               {'a', ApplicationsWindow},
-               {'g', GamesWindow},
-           });
+  PromptAndRunRules(c, {
+                           {'f', FileMenu},
+                           {'i', OptionsMenu},
+                           {'p', HelpMenu},
+                           {'g', GamesWindow},
+                           {'m', MainWindow},
+                           {'a', ApplicationsWindow},
+                           {'g', GamesWindow},
+                       });
 }
 
 void DrawDesktop(TextConsole& c) {

@@ -42,14 +42,13 @@ void FileMenu(TextConsole& c) {
   // The prompt is white: the colour is set after the move to the prompt.
   c.MoveCursor(2, 68);
   c.SetColour(kWhite);
-  PromptAndRunRules(c,
-           {
-               {'x', ExitConfirm},
-               {'f', FindDialog},
-               {'r', RenameDialog},
-               {'n', NewDirectoryDialog},
-               {'d', DeleteDialog},
-           });
+  PromptAndRunRules(c, {
+                           {'x', ExitConfirm},
+                           {'f', FindDialog},
+                           {'r', RenameDialog},
+                           {'n', NewDirectoryDialog},
+                           {'d', DeleteDialog},
+                       });
 }
 
 void OptionsMenu(TextConsole& c) {
@@ -71,13 +70,12 @@ void OptionsMenu(TextConsole& c) {
   MarkWord(c, 4, 12, "Change..", 'c');
   MarkWord(c, 5, 12, "Quickload", 'd');
   MarkWord(c, 6, 12, "Config", 'f');
-  PromptAndRunRules(c,
-           {
-               {'l', MainDesktop},
-               {'c', ChangeDirectory},
-               {'d', QuickLoadDialog},
-               {'f', ConfigWindow},
-           });
+  PromptAndRunRules(c, {
+                           {'l', MainDesktop},
+                           {'c', ChangeDirectory},
+                           {'d', QuickLoadDialog},
+                           {'f', ConfigWindow},
+                       });
 }
 
 void HelpMenu(TextConsole& c) {
@@ -95,12 +93,11 @@ void HelpMenu(TextConsole& c) {
   MarkWord(c, 3, 22, "Help", 'l');
   MarkWord(c, 4, 22, "Using Help", 'u');
   MarkWord(c, 5, 22, "About", 'b');
-  PromptAndRunRules(c,
-           {
-               {'l', HelpWelcome},
-               {'u', UsingHelp},
-               {'b', AboutBox},
-           });
+  PromptAndRunRules(c, {
+                           {'l', HelpWelcome},
+                           {'u', UsingHelp},
+                           {'b', AboutBox},
+                       });
 }
 
 }  // namespace nuvo

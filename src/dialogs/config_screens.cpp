@@ -30,11 +30,10 @@ void ConfigWindow(TextConsole& c) {
           });
   MarkWord(c, 8, 12, "Sound config", 's');
   MarkWord(c, 9, 12, "Video config", 'v');
-  PromptAndRunRules(c,
-           {
-               {'s', SoundConfig},
-               {'v', VideoConfig},
-           });
+  PromptAndRunRules(c, {
+                           {'s', SoundConfig},
+                           {'v', VideoConfig},
+                       });
 }
 
 void SoundConfig(TextConsole& c) {
@@ -47,11 +46,10 @@ void SoundConfig(TextConsole& c) {
           });
   MarkWord(c, 8, 12, "PC sound", 'p');
   MarkWord(c, 9, 12, "Sound Blaster", 's');
-  PromptAndRunRules(c,
-           {
-               {'s', SoundChosenNotice},
-               {'p', SoundChosenNotice},
-           });
+  PromptAndRunRules(c, {
+                           {'s', SoundChosenNotice},
+                           {'p', SoundChosenNotice},
+                       });
 }
 
 void VideoConfig(TextConsole& c) {
@@ -64,11 +62,10 @@ void VideoConfig(TextConsole& c) {
           });
   MarkWord(c, 8, 12, "ASICII graphics", 'a');
   MarkWord(c, 9, 12, "VGA graphics", 'v');
-  PromptAndRunRules(c,
-           {
-               {'a', MainDesktop},
-               {'v', VgaError},
-           });
+  PromptAndRunRules(c, {
+                           {'a', MainDesktop},
+                           {'v', VgaError},
+                       });
 }
 
 void VgaError(TextConsole& c) { Notice(c, "ERROR!", 11, "VGA IS NOT SUPPORTED IN THIS DEMO!"); }

@@ -78,13 +78,13 @@ std::string CommandPrompt(TextConsole& console, std::string_view letters) {
   std::stable_sort(items.begin(), items.end(), [](const PointerItem& a, const PointerItem& b) {
     return a.row != b.row ? a.row < b.row : a.firstCol < b.firstCol;
   });
-  console.OfferItems(std::move(items));
+  console.offerItems(std::move(items));
   // Offered while the line is read, and no longer, however the read ends.
   struct Withdraw {
     TextConsole& console;
     ~Withdraw() {
-      console.OfferItems({});
-      console.ClearMarks();
+      console.offerItems({});
+      console.clearMarks();
     }
   } withdraw{console};
   return CommandPrompt(console);

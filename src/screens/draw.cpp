@@ -41,21 +41,23 @@ void Window(TextConsole& console, int top, int left, int width, int lastBody, st
                 });
 }
 
-}  // namespace nuvo
+namespace {
 
-namespace nuvo {
+char LowerCase(char letter) { return letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter - 'A' + 'a') : letter; }
+
+}  // namespace
 
 PointerItem WordItem(int row, int col, std::string_view word, char letter) {
-  return PointerItem{row, col, col + static_cast<int>(word.size()) - 1, letter, std::string(word)};
+  return PointerItem{row, col, col + static_cast<int>(word.size()) - 1, LowerCase(letter), std::string(word)};
 }
 
 void MarkWord(TextConsole& console, int row, int col, std::string_view word, char letter) {
-  console.MarkItem(WordItem(row, col, word, letter));
+  console.markItem(WordItem(row, col, word, letter));
 }
 
 void MarkBlock(TextConsole& console, int firstRow, int lastRow, int firstCol, int lastCol, std::string_view name,
                char letter) {
-  console.MarkItem(PointerItem{firstRow, firstCol, lastCol, letter, std::string(name), lastRow});
+  console.markItem(PointerItem{firstRow, firstCol, lastCol, LowerCase(letter), std::string(name), lastRow});
 }
 
 }  // namespace nuvo

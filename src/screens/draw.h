@@ -66,8 +66,9 @@ void Window(TextConsole& console, int top, int left, int width, int lastBody, st
             int titleCol);
 
 // A word a press can choose: `word` as drawn from `row`, `col`, typing
-// `letter` (lower case). Marked on the console beside the prints that draw
-// it; the screen's prompt offers it when one of its rules takes the letter.
+// `letter` (in lower case, whichever case it is drawn in). Marked on the
+// console beside the prints that draw it; the screen's prompt offers it
+// when one of its rules takes the letter.
 PointerItem WordItem(int row, int col, std::string_view word, char letter);
 void MarkWord(TextConsole& console, int row, int col, std::string_view word, char letter);
 // A block of rows a press can choose, like a desktop icon over its label.

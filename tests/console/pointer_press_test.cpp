@@ -94,7 +94,7 @@ class ConsolePressTest : public ::testing::Test {
 };
 
 TEST_F(ConsolePressTest, AtALineReadAPressReplacesWhatWasTypedWithTheItemsLetter) {
-  console.OfferItems(kItems);
+  console.offerItems(kItems);
   backend.type("xyz").pressAt(2, 4);
   console.MoveCursor(2, 76);
   EXPECT_EQ(console.ReadLine(""), "f");
@@ -110,7 +110,7 @@ TEST_F(ConsolePressTest, AtALineReadWithoutItemsAPressTypesNothing) {
 }
 
 TEST_F(ConsolePressTest, AtALineReadAPressBesideTheItemsTypesNothing) {
-  console.OfferItems(kItems);
+  console.offerItems(kItems);
   backend.type("q").pressAt(2, 6).pressAt(3, 2).type("\r");
   console.MoveCursor(2, 76);
   EXPECT_EQ(console.ReadLine(""), "q");
@@ -133,7 +133,7 @@ TEST_F(ConsolePressTest, ATimedPauseEndsEarlyAtAPressButNotAtOneOffThePicture) {
 }
 
 TEST_F(ConsolePressTest, AtAKeyPollAPressOnTheItemTypesItsKeyAlone) {
-  console.OfferItems(kItems);
+  console.offerItems(kItems);
   backend.pressAt(30, 1).pressAt(9, 19);
   std::string key;
   for (int poll = 0; poll < 10 && key.empty(); ++poll) key = console.PollKey();
@@ -146,14 +146,14 @@ TEST_F(ConsolePressTest, AtAKeyPollAPressOnTheItemTypesItsKeyAlone) {
 TEST_F(ConsolePressTest, ItemsGoToTheBackEndBeforeThePictureAndOnlyWhenTheyChange) {
   backend.keepFrames();
   backend.modifier().modifier().modifier();
-  console.OfferItems(kItems);
+  console.offerItems(kItems);
   console.Pause(0);
   const int offersAfterFirst = backend.offers();
   console.MoveCursor(5, 5);
   console.PrintText("x");
   console.Pause(0);  // the picture changed, the items did not
   EXPECT_EQ(backend.offers(), offersAfterFirst);
-  console.OfferItems({});
+  console.offerItems({});
   console.Pause(0);  // only the items changed: the back end hears of it
   EXPECT_EQ(backend.offers(), offersAfterFirst + 1);
   ASSERT_EQ(backend.frameItems().size(), 3u);
@@ -163,8 +163,8 @@ TEST_F(ConsolePressTest, ItemsGoToTheBackEndBeforeThePictureAndOnlyWhenTheyChang
 }
 
 TEST_F(ConsolePressTest, ClearingTheScreenWithdrawsItsItemsAndMarks) {
-  console.OfferItems(kItems);
-  console.MarkItem(kItems[0]);
+  console.offerItems(kItems);
+  console.markItem(kItems[0]);
   console.ClearScreen();
   EXPECT_TRUE(console.offeredItems().empty());
   EXPECT_TRUE(console.markedItems().empty());

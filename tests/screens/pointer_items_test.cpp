@@ -105,17 +105,11 @@ const std::vector<ItemsCase>& Cases() {
       {"GamesWindow", {{"g\r"}}, {Word(14, 17, "Solitare", 'o'), Word(15, 36, "B to go back", 'b')}, "bo"},
       // While the clock runs, its hint types the character with code 1.
       {"ClockRunning", {{"a\rc\r"}}, {Word(9, 19, "Hold ALT press 1 then B to go back", '\x01')}, "\x01"},
-      {"ClockPrompt",
-       {{"a\rc\r", true}},
-       {Word(9, 19, "Hold ALT press 1 then B to go back", 'b')},
-       "b"},
+      {"ClockPrompt", {{"a\rc\r", true}}, {Word(9, 19, "Hold ALT press 1 then B to go back", 'b')}, "b"},
       // The File label opens the File menu with "f"; nothing on the screen shows its "b".
       {"DrawApp", {{"a\ra\r"}}, {Word(4, 3, "File", 'f')}, "bf", "b"},
       // The File label's "l" is no rule of the save question.
-      {"TypeApp",
-       {{"a\rt\r\r"}},
-       {Word(12, 5, "Yes", 'e'), Word(12, 11, "No", 'n'), Word(12, 16, "Quit", 'q')},
-       "enq"},
+      {"TypeApp", {{"a\rt\r\r"}}, {Word(12, 5, "Yes", 'e'), Word(12, 11, "No", 'n'), Word(12, 16, "Quit", 'q')}, "enq"},
       // The File label's "l" opens the game's menu; no label shows the "f" of the desktop's.
       {"SolitaireTable", {{"g\ro\r"}}, {Word(4, 3, "File", 'l')}, "lf", "f"},
       {"SolitaireFileMenu", {{"g\ro\rl\r"}}, {Word(5, 5, "Deal", 'd'), Word(6, 5, "Exit", 'e')}, "ed"},
@@ -132,10 +126,7 @@ const std::vector<ItemsCase>& Cases() {
       {"FilesWindow", {{"m\rl\r"}}, {Word(16, 43, "B to go back", 'b')}, "b"},
       {"ConfigWindow", {{"i\rf\r"}}, {Word(8, 12, "Sound config", 's'), Word(9, 12, "Video config", 'v')}, "sv"},
       {"SoundConfig", {{"i\rf\rs\r"}}, {Word(8, 12, "PC sound", 'p'), Word(9, 12, "Sound Blaster", 's')}, "sp"},
-      {"VideoConfig",
-       {{"i\rf\rv\r"}},
-       {Word(8, 12, "ASICII graphics", 'a'), Word(9, 12, "VGA graphics", 'v')},
-       "av"},
+      {"VideoConfig", {{"i\rf\rv\r"}}, {Word(8, 12, "ASICII graphics", 'a'), Word(9, 12, "VGA graphics", 'v')}, "av"},
   };
   return cases;
 }
@@ -168,8 +159,8 @@ TEST_P(ScreenItems, OffersItsLabelsWhoseLettersItsRulesTake) {
     EXPECT_NE(rules.find(item.letter), std::string::npos) << "no rule takes the letter of " << item.name;
   }
   for (const char letter : rules) {
-    const auto count = std::count_if(offered.begin(), offered.end(),
-                                     [&](const PointerItem& item) { return item.letter == letter; });
+    const auto count =
+        std::count_if(offered.begin(), offered.end(), [&](const PointerItem& item) { return item.letter == letter; });
     const bool excused = unlabelled.find(letter) != std::string::npos;
     EXPECT_TRUE(count == 1 || (count == 0 && excused) || (count == 1 && excused))
         << "rule letter " << letter << " has " << count << " items";
@@ -260,16 +251,15 @@ TEST_P(ChoosingAnItem, LeadsWhereTypingItsKeysLeads) {
   EXPECT_TRUE(pressed.atWaits[0] == typed.atWaits[0]);
   ExpectSameJourney(pressed, typed, true);
   if (atPrompt) {
-    const Record letter = RunJourney(c.screen, [&](HeadlessBackend& b) { b.press(key).press(Key::Char(code::kEnter)); });
+    const Record letter =
+        RunJourney(c.screen, [&](HeadlessBackend& b) { b.press(key).press(Key::Char(code::kEnter)); });
     ExpectSameJourney(pressed, letter, false);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryItem, ChoosingAnItem, ::testing::ValuesIn(Choices()),
-                         [](const auto& param) {
-                           return std::string(param.param.screen.screen) + "_" +
-                                  testing::WordsName(param.param.item.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryItem, ChoosingAnItem, ::testing::ValuesIn(Choices()), [](const auto& param) {
+  return std::string(param.param.screen.screen) + "_" + testing::WordsName(param.param.item.name);
+});
 
 }  // namespace
 }  // namespace nuvo
