@@ -11,6 +11,7 @@ mergeInto(LibraryManager.library, {
   },
   nuvo_host_text: function (row, text, length) { Module.nuvoPage.text(row, HEAPU8.buffer, text, length); },
   nuvo_host_blinking: function (any) { Module.nuvoPage.blinking(any !== 0); },
+  nuvo_host_items: function (text, length) { Module.nuvoPage.items(HEAPU8.buffer, text, length); },
   nuvo_host_beep: function () { Module.nuvoPage.beep(); },
   nuvo_host_now: function () { return performance.now(); },
   nuvo_host_clock: function (fields) {

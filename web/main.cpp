@@ -43,6 +43,13 @@ int nuvo_type(int character) {
   return g_running->type(static_cast<char32_t>(character)) ? 1 : 0;
 }
 
+// A press of the pointer (a tap, a click, a screen reader's item button) on
+// the cell at `row`, `col` (from 1); 1 when it became input.
+int nuvo_pointer(int row, int col) {
+  if (g_running == nullptr) return 0;
+  return g_running->press(row, col) ? 1 : 0;
+}
+
 void nuvo_keyboard_lost() {
   if (g_running != nullptr) g_running->keyboardLost();
 }

@@ -96,11 +96,10 @@ void RunRules(TextConsole& console, const std::string& command, std::initializer
   }
 }
 
-void PromptAndRunRules(TextConsole& console, std::initializer_list<CommandRule> rules) {
+std::string PromptForRules(TextConsole& console, std::initializer_list<CommandRule> rules) {
   std::string letters;
   for (const CommandRule& rule : rules) letters += rule.letter;
-  const std::string command = CommandPrompt(console, letters);
-  RunRules(console, command, rules);
+  return CommandPrompt(console, letters);
 }
 
 }  // namespace nuvo

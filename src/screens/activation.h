@@ -52,8 +52,14 @@ std::string CommandPrompt(TextConsole& console, std::string_view letters);
 // a match activates its screen, and the next rule is tried when it returns.
 void RunRules(TextConsole& console, const std::string& command, std::initializer_list<CommandRule> rules);
 
-// A command screen's last two steps: the prompt, offering the marked words
-// whose letter a rule takes, then the rules against what it read.
-void PromptAndRunRules(TextConsole& console, std::initializer_list<CommandRule> rules);
+// The prompt, offering the marked words whose letter one of `rules` takes.
+std::string PromptForRules(TextConsole& console, std::initializer_list<CommandRule> rules);
+// A command screen's last two steps: that prompt, then the rules against
+// what it read. Inlined into the screen, so that the deepest chain of
+// screens carries no frame of its own for it: in the browser the chain's
+// frames share one fixed stack.
+[[gnu::always_inline]] inline void PromptAndRunRules(TextConsole& console, std::initializer_list<CommandRule> rules) {
+  RunRules(console, PromptForRules(console, rules), rules);
+}
 
 }  // namespace nuvo

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "console/cp437.h"
 #include "vga/vga_picture.h"
@@ -67,6 +68,25 @@ bool WebBackend::type(char32_t character) {
   if (!code || *code == 0 || character < 0x20) return false;
   input_.push_back(InputEvent::Pressed(Key::Char(*code)));
   return true;
+}
+
+bool WebBackend::press(int row, int col) {
+  const int rows = drawnOnce_ ? drawn_.rows : 0;
+  if (row < 1 || row > rows || col < 1 || col > kColumns) return false;
+  input_.push_back(InputEvent::Pointer(row, col));
+  return true;
+}
+
+void WebBackend::offerItems(const std::vector<PointerItem>& items) {
+  text_.clear();
+  for (const PointerItem& item : items) {
+    text_ += std::to_string(item.row) + '\t' + std::to_string(item.firstCol) + '\t' + std::to_string(item.lastCol) + '\t';
+    text_ += item.letter;
+    text_ += '\t';
+    for (const char c : item.name) text_ += c == '\t' || c == '\n' ? ' ' : c;
+    text_ += '\t' + std::to_string(item.bottomRow()) + '\n';
+  }
+  nuvo_host_items(text_.data(), static_cast<int>(text_.size()));
 }
 
 std::optional<InputEvent> WebBackend::waitInput(std::optional<Micros> timeout) {

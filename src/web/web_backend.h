@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/backend.h"
+#include "console/pointer.h"
 #include "vga/vga_font.h"
 #include "web/key_translator.h"
 
@@ -28,7 +29,11 @@ class WebBackend final : public Backend {
   // when code page 437 has it, Enter for a line break; false when it has no
   // key.
   bool type(char32_t character);
+  // A press of the pointer on the cell at row, col (from 1): false off the
+  // picture.
+  bool press(int row, int col);
 
+  void offerItems(const std::vector<PointerItem>& items) override;
   void present(const ScreenState& state) override;
   std::optional<InputEvent> waitInput(std::optional<Micros> timeout) override;
   void beep() override;
@@ -53,7 +58,7 @@ class WebBackend final : public Backend {
   std::vector<std::uint32_t> picture_;    // RGBA, the picture
   std::vector<std::uint32_t> blinkOff_;   // RGBA, blinking cells with their glyphs hidden; clear elsewhere
   std::vector<std::uint32_t> span_;       // the pixels handed to the page
-  std::string text_;                      // one row as text, handed to the page
+  std::string text_;                      // one row as text, or the items, handed to the page
   std::vector<std::uint8_t> cell_;        // one cell in palette indices
   std::vector<std::uint32_t> cursorCell_;  // the cursor's cell, RGBA
   struct CursorShown {

@@ -31,6 +31,12 @@ void nuvo_host_cursor(const std::uint32_t* pixels, int x, int y, int w, int h);
 // `text` from now on: what a screen reader is given.
 void nuvo_host_text(int row, const char* text, int length);
 
+// The items of the picture that a tap or a click chooses, from now on:
+// `length` bytes of UTF-8 at `text`, one item a line, each
+// "row first-column last-column letter name last-row" (rows and columns
+// from 1, the fields parted by tabs); no items when `length` is 0.
+void nuvo_host_items(const char* text, int length);
+
 void nuvo_host_beep();
 
 // Milliseconds on a steady clock.

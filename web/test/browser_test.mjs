@@ -8,18 +8,25 @@
 //
 // PICTURES_DIR holds the tool's PNGs of the scenes splash, desktop,
 // desktop-heart, out-of-stack, break, icon-192 and icon-512. The test serves
-// SITE_DIR itself on 127.0.0.1 and stops the server at the end; it sets the
-// browser's time zone and clock. Exit status 0 when every check and gating
-// figure passed. With NUVO_SHOTS=DIR the window-size journeys leave their
-// screenshots in DIR; NUVO_PHONE_PICTURE=FILE keeps the phone's window with
-// the File menu open; NUVO_PARTS=name,... runs only the parts named.
+// SITE_DIR itself on 127.0.0.1 with a careful host's headers (and a second
+// build it makes from SITE_DIR/../page-files), and stops the server at the
+// end; it sets the browser's time zone and clock. Exit status 0 when every
+// check and gating figure passed. The devices' screenshots go to
+// NUVO_OUTPUT (SITE_DIR/../browser-test). With NUVO_SHOTS=DIR the
+// window-size journeys leave their screenshots in DIR;
+// NUVO_PHONE_PICTURE=FILE keeps the phone's window with the File menu open;
+// NUVO_IDLE_SECONDS sets the idle measures' length (30);
+// NUVO_PARTS=name,... runs only the parts named.
 import { chromium } from 'playwright-core';
 import puppeteer from 'puppeteer-core';
-import { existsSync, readdirSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { appendFileSync, cpSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { createRequire } from 'node:module';
+import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
-import { extname, join, normalize, resolve } from 'node:path';
+import { basename, dirname, extname, join, normalize, resolve } from 'node:path';
 import { readPng } from './png.mjs';
 
 const [siteDir, picturesDir] = process.argv.slice(2);
@@ -50,17 +57,31 @@ function figure(what, measured, unit, goal, atMost = true, gate = true) {
   if (!ok && gate) failures.push(`${browserName}: ${what}`);
 }
 
-// --- a static server, as any web host would be: no special headers --------------
+// --- a static server, as a careful host would be -------------------------------
+// The headers of ./build.sh serve (tools/serve.py): the page's policy with
+// frame-ancestors 'none', nosniff, a year's cache lifetime for the files
+// named by their content hash and none for index.html and the worker. The
+// folder it serves can change between visits (a new build).
 const types = {
   '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.css': 'text/css', '.png': 'image/png',
   '.webmanifest': 'application/manifest+json',
 };
+const hashedName = /^[\w-]+\.[0-9a-f]{12}\.[\w.]+$/;
+let served = siteDir;
+const requested = [];  // the paths asked of the server, in order
 const server = createServer((request, response) => {
   const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)).replace(/^\/+/, '');
-  const file = join(siteDir, path === '' ? 'index.html' : path);
+  requested.push(path);
+  const file = join(served, path === '' ? 'index.html' : path);
   try {
     const body = readFileSync(file);
-    response.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream' });
+    const policy = /http-equiv="Content-Security-Policy" content="([^"]*)"/.exec(readFileSync(join(served, 'index.html'), 'utf8'));
+    response.writeHead(200, {
+      'Content-Type': types[extname(file)] || 'application/octet-stream',
+      'Content-Security-Policy': `${policy ? policy[1] : "default-src 'self'"}; frame-ancestors 'none'`,
+      'X-Content-Type-Options': 'nosniff',
+      'Cache-Control': hashedName.test(basename(file)) ? 'public, max-age=31536000, immutable' : 'no-cache',
+    });
     response.end(body);
   } catch {
     response.writeHead(404);
@@ -156,9 +177,9 @@ async function pasteText(page, text) {
   }, text);
 }
 
-// The CPU time (seconds) of this process's descendants: the browser's
-// processes.
-function browserCpu() {
+// The CPU time (seconds) of this process's descendants, the browser's
+// processes, each by its pid.
+function browserTimes() {
   const children = new Map();
   const times = new Map();
   for (const entry of readdirSync('/proc')) {
@@ -172,13 +193,25 @@ function browserCpu() {
       times.set(Number(entry), (Number(fields[11]) + Number(fields[12])) / 100);
     } catch { /* gone */ }
   }
-  let total = 0;
+  const mine = new Map();
   const todo = [...(children.get(process.pid) || [])];
   while (todo.length) {
     const pid = todo.pop();
-    total += times.get(pid) || 0;
+    mine.set(pid, times.get(pid) || 0);
     todo.push(...(children.get(pid) || []));
   }
+  return mine;
+}
+// The CPU seconds the browser's processes used between two readings (a
+// process gone since the first counts up to its last reading).
+function cpuBetween(before, after) {
+  let total = 0;
+  for (const [pid, t] of after) total += t - (before.get(pid) || 0);
+  return total;
+}
+function browserCpu() {
+  let total = 0;
+  for (const t of browserTimes().values()) total += t;
   return total;
 }
 
@@ -205,19 +238,54 @@ async function idleFigures(page, context) {
     figure('idle at a prompt: main-thread work a second', 1000 * (after.TaskDuration - before.TaskDuration) / seconds, 'ms/s', 2, true, false);
     figure('idle at a prompt: style recalculations a second', (after.RecalcStyleCount - before.RecalcStyleCount) / seconds, '/s', 10);
     await cdp.detach();
-    // The same measure for a page that only blinks one cell the same way:
-    // what any blink costs this browser's compositor here.
-    const reference = await context.newPage();
-    await reference.setContent('<style>@keyframes b { 50% { opacity: 0; } } div { width: 8px; height: 16px; background: #fff; ' +
-                               'will-change: opacity; animation: b 267ms step-end infinite; }</style><div></div>');
-    await reference.waitForTimeout(1000);
-    const start = browserCpu();
-    await reference.waitForTimeout(seconds * 1000);
-    const one = 100 * (browserCpu() - start) / seconds;
-    await reference.close();
-    figure(`idle at a prompt: the browser's processes (one blinking cell alone: ${one.toFixed(1)} %)`,
-           100 * (after.cpu - before.cpu) / seconds, '% core', 1.5, true, false);
   }
+}
+
+// The whole browser at rest (Chromium): its processes' CPU over 30 s with
+// one page open, for the desktop's prompt (the cursor blinking), a page
+// that blinks one cell by a timer as the card's cursor blinks, the start-up
+// notice and about:blank. The goals (the prompt at most 1.2 times the
+// one-cell page, the notice at most 1.2 times about:blank) are printed, not
+// gated: the machine's load moves these figures.
+const referenceCell = `<canvas width="8" height="16"></canvas><script>
+  const c = document.querySelector('canvas').getContext('2d');
+  let on = false;
+  (function blink() { on = !on; c.fillStyle = on ? '#aaa' : '#000'; c.fillRect(0, 14, 8, 2); setTimeout(blink, 8000 / 70); })();
+</script>`;
+async function idleCpu(browser) {
+  const seconds = Number(process.env.NUVO_IDLE_SECONDS || 30);
+  const measure = async (page) => {
+    await page.waitForTimeout(1000);
+    const before = browserTimes();
+    await page.waitForTimeout(seconds * 1000);
+    return 100 * cpuBetween(before, browserTimes()) / seconds;
+  };
+  const context = await browser.newContext({ timezoneId: timeZone, viewport: { width: 1280, height: 800 } });
+  const one = async (load) => {
+    const page = await context.newPage();
+    await load(page);
+    const cpu = await measure(page);
+    return { page, cpu };
+  };
+  const blank = await one((page) => page.goto('about:blank'));
+  await blank.page.close();
+  const cell = await one((page) => page.setContent(referenceCell));
+  await cell.page.close();
+  const notice = await one(async (page) => {
+    await page.goto(url);
+    await idle(page);
+  });
+  await notice.page.keyboard.press('Shift');
+  await idle(notice.page);
+  const prompt = { cpu: await measure(notice.page) };
+  const audio = await stats(notice.page);
+  await notice.page.close();
+  await context.close();
+  figure(`idle ${seconds} s, whole browser: at the notice (about:blank: ${blank.cpu.toFixed(2)} %)`, notice.cpu, '% core',
+         1.2 * blank.cpu, true, false);
+  figure(`idle ${seconds} s, whole browser: at the prompt (one cell blinking by a timer: ${cell.cpu.toFixed(2)} %)`, prompt.cpu,
+         '% core', 1.2 * cell.cpu, true, false);
+  check('idle: no audio context before any beep', audio.audio === 'none', audio.audio);
 }
 
 // --- the browsers -------------------------------------------------------------------
@@ -271,6 +339,7 @@ async function journeys(browser) {
   const page = await context.newPage();
   page.on('pageerror', (e) => check('no error on the page', false, e.message));
   await page.addInitScript(countCallbacks);
+  await page.addInitScript(watchSpoken);
   await page.clock.setFixedTime(sceneTime);
 
   // --- start-up notice, then a lone Shift to the desktop ---------------------------
@@ -370,6 +439,8 @@ async function journeys(browser) {
     const pasted = await stats(page);
     check('a paste of 10,000 characters types 4,096, no beep of a full buffer', pasted.pasted === 4096 && pasted.beeps === 0,
           `${pasted.pasted} typed, ${pasted.beeps} beeps`);
+    check('the paste\'s 5,904 characters past the cap were dropped, and the live region said so',
+          pasted.dropped === 5904 && (await everSpoken(page)).includes('5904 characters dropped'), `${pasted.dropped} dropped`);
   }
   for (let done = canPaste ? 1024 : 0; done < 2047;) {
     const pairs = Math.min(400, 2047 - done);
@@ -596,6 +667,16 @@ async function layouts(browser) {
 }
 
 // --- the page for everyone ------------------------------------------------------------
+// Every text the live region was given, in order.
+function watchSpoken() {
+  window.__spoken = [];
+  document.addEventListener('DOMContentLoaded', () => {
+    const region = document.getElementById('changes');
+    new MutationObserver(() => window.__spoken.push(region.textContent)).observe(region, { childList: true, subtree: true });
+  });
+}
+const everSpoken = (page) => page.evaluate(() => window.__spoken.join(' | '));
+
 function watchPolicy() {
   window.__violations = [];
   document.addEventListener('securitypolicyviolation', (e) => window.__violations.push(`${e.violatedDirective} ${e.blockedURI}`));
@@ -656,6 +737,17 @@ async function readersAndKeyboard(browser) {
   check('nothing of the zoom keys reached the program', (await stats(page)).beeps === 0 && (await rowsText(page))[1].includes('Command:?'),
         `${(await stats(page)).draws - drawsBefore} draws`);
 
+  // A beep (Ctrl+G at the prompt): the audio context exists from it on, and
+  // is suspended once the beep has ended.
+  const silent = (await stats(page)).audio;
+  await chord(page, 'Control+g');
+  await page.waitForFunction(() => window.nuvoStats.beeps === 1);
+  const sounding = (await stats(page)).audio;
+  await page.waitForTimeout(600);
+  const after = (await stats(page)).audio;
+  check('audio: no context before the first beep, running for it, suspended after it',
+        silent === 'none' && sounding !== 'none' && after === 'suspended', `${silent}, ${sounding}, ${after}`);
+
   // Leaving the picture by the keyboard, and coming back.
   await chord(page, 'Alt+Shift+KeyL');
   const left = await page.evaluate(() => document.activeElement.id);
@@ -698,6 +790,7 @@ async function touch(browser) {
     const page = await context.newPage();
     page.on('pageerror', (e) => check(`${device.name}: no error on the page`, false, e.message));
     await page.addInitScript(watchPolicy);
+    await page.addInitScript(watchSpoken);
     await page.goto(url);
     await idle(page);
     const picture = await boxOf(page, '#frame');
@@ -726,12 +819,15 @@ async function touch(browser) {
     let keydowns = 0;
     await page.exposeFunction('__keydown', () => { keydowns++; });
     await page.evaluate(() => document.addEventListener('keydown', () => window.__keydown(), true));
-    await page.locator('#frame').tap();
-    check(`${device.name}: a tap on the picture focuses the text input`, (await page.evaluate(() => document.activeElement.id)) === 'typing');
-    await tapKey('Shift');
+    // Shift tapped alone ends the notice, and is let go by it.
     await tapKey('Shift');
     await idle(page);
     await waitForRows(page, 'Applications');
+    check(`${device.name}: Shift tapped at the notice ended it and is not latched after it`,
+          (await page.evaluate(() => document.querySelector('#keys button[data-key="Shift"]').getAttribute('aria-pressed'))) === 'false');
+    await page.locator('#frame').tap({ position: { x: 3, y: picture.h - 3 } });
+    check(`${device.name}: a tap on the picture off its items focuses the text input`,
+          (await page.evaluate(() => document.activeElement.id)) === 'typing');
     await insert('f\n');
     await waitForRows(page, 'Rename');
     // NUVO_PHONE_PICTURE=FILE keeps the phone's window here: the README's picture.
@@ -758,9 +854,14 @@ async function touch(browser) {
     check(`${device.name}: Ctrl+Break from the key row: the break report`,
           (await rowsText(page)).join('').includes('*Break*'));
     await page.waitForTimeout(300);
-    await page.keyboard.insertText('k');
+    // 5,000 characters typed at once: 4,096 wait to be typed, the rest is
+    // dropped and said so; the first ends the report.
+    await page.keyboard.insertText('k'.repeat(5000));
     await page.waitForFunction(() => window.nuvoStats.ended);
     check(`${device.name}: the break report ends the run with status 0`, (await stats(page)).status === 0);
+    check(`${device.name}: typed text past the cap of 4,096 dropped, and the live region said so`,
+          (await stats(page)).dropped === 904 && (await everSpoken(page)).includes('904 characters dropped'),
+          `${(await stats(page)).dropped} dropped`);
     check(`${device.name}: all of it without a keydown event`, keydowns === 0, `${keydowns} keydowns`);
     check(`${device.name}: no Content-Security-Policy violation`, (await violations(page)).length === 0, (await violations(page)).join('; '));
     // The control that hides the keys: the picture fills the room without them.
@@ -792,10 +893,13 @@ async function pageBasics(browser) {
         manifest.display === 'standalone' && manifest.icons.map((i) => i.sizes).join() === '192x192,512x512');
   for (const size of [192, 512]) {
     const want = picture(`icon-${size}`);
-    const got = readPng(readFileSync(join(siteDir, `icon-${size}.png`)));
+    const got = readPng(readFileSync(join(siteDir, readdirSync(siteDir).find((n) => n.startsWith(`icon-${size}.`)))));
     check(`the ${size}-pixel icon is the picture tool's`, got.width === size && got.height === size && got.rgba.equals(want.rgba));
   }
-  check('a favicon', (await page.evaluate(() => document.querySelector('link[rel="icon"]').getAttribute('href'))) === 'icon-192.png');
+  const html = readFileSync(join(siteDir, 'index.html'), 'utf8');
+  check('the favicon, the manifest and a description are in the page from the start (no request for /favicon.ico)',
+        /<link rel="icon" href="icon-192\.[0-9a-f]+\.png"/.test(html) && /<link rel="manifest" href="manifest\.[0-9a-f]+\.webmanifest"/.test(html) &&
+        /<meta name="description" content="[^"]{40,}"/.test(html) && !requested.includes('favicon.ico'));
   await page.evaluate(() => navigator.serviceWorker.ready);
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null || true);
   await context.setOffline(true);
@@ -820,6 +924,363 @@ async function pageBasics(browser) {
   await local.close();
 }
 
+// --- the pointer: taps, clicks and the item buttons ---------------------------------
+// The journey from the start-up notice to the Clock and back to the desktop
+// without a key: on a phone by taps, at 1280 x 800 by a mouse, and through
+// the accessibility tree's buttons. The picture is the same as the typed
+// journey's at each end.
+
+// Where an item's cells are on the page: the middle of them, through the
+// picture's box.
+const itemPoint = (page, name) => page.evaluate((wanted) => {
+  const button = [...document.querySelectorAll('#items button')].find((b) => b.textContent === wanted);
+  if (!button) return null;
+  const { row, lastRow, first, last } = button.item;
+  const r = document.getElementById('frame').getBoundingClientRect();
+  const rows = window.nuvoSources.picture.height / 16;
+  return { x: r.left + ((first + last) / 2 - 0.5) * r.width / 80, y: r.top + ((row + lastRow) / 2 - 0.5) * r.height / rows };
+}, name);
+const itemNames = (page) => page.evaluate(() => [...document.querySelectorAll('#items button')].map((b) => b.textContent));
+const clockLine = 'Hold ALT press 1 then B to go back';
+// A touch made of pointer events, as a finger that moves or stays.
+const syntheticTouch = (page, from, to, holdMs) => page.evaluate(async ({ from, to, holdMs }) => {
+  const frame = document.getElementById('frame');
+  const at = (type, p) => frame.dispatchEvent(new PointerEvent(type, {
+    pointerId: 7, pointerType: 'touch', isPrimary: true, clientX: p.x, clientY: p.y, bubbles: true, cancelable: true }));
+  at('pointerdown', from);
+  at('pointermove', to);
+  await new Promise((resolve) => setTimeout(resolve, holdMs));
+  at('pointerup', to);
+}, { from, to, holdMs });
+
+async function pointerJourneys(browser) {
+  const ways = [
+    { name: 'phone by taps', device: { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true } },
+    { name: 'mouse at 1280 x 800', device: { viewport: { width: 1280, height: 800 } } },
+    { name: 'the accessibility tree\'s buttons', device: { viewport: { width: 1280, height: 800 } } },
+  ].filter((w) => browserName === 'Chromium' || w.name.startsWith('mouse'));
+  for (const way of ways) {
+    const context = await browser.newContext({ timezoneId: timeZone, ...way.device });
+    const page = await context.newPage();
+    page.on('pageerror', (e) => check(`${way.name}: no error on the page`, false, e.message));
+    await page.clock.setFixedTime(sceneTime);
+    await page.addInitScript(() => {
+      window.__keydowns = 0;
+      document.addEventListener('keydown', () => { window.__keydowns++; }, true);
+    });
+    await page.goto(url);
+    await idle(page);
+    const mouse = way.name.startsWith('mouse');
+    const tree = way.name.includes('accessibility');
+    const choose = async (name) => {
+      if (tree) {
+        // As a screen reader activates a button: its click.
+        await page.evaluate((wanted) => [...document.querySelectorAll('#items button')].find((b) => b.textContent === wanted).click(), name);
+      } else {
+        const p = await itemPoint(page, name);
+        if (!p) throw new Error(`no item "${name}" (items: ${(await itemNames(page)).join(', ')})`);
+        if (mouse) await page.mouse.click(p.x, p.y);
+        else await page.touchscreen.tap(p.x, p.y);
+      }
+    };
+    const box = await boxOf(page, '#frame');
+    // The notice: a tap or a click anywhere ends it (a key for a screen reader's user).
+    if (tree) await page.keyboard.press('Shift');
+    else if (mouse) await page.mouse.click(box.x + box.w * 0.3, box.y + box.h * 0.6);
+    else await page.touchscreen.tap(box.x + box.w * 0.3, box.y + box.h * 0.6);
+    await idle(page);
+    await same(page, 'desktop', `${way.name}: the notice ended, nothing typed`);
+    const names = await itemNames(page);
+    check(`${way.name}: the desktop's items: the menu bar and the three group icons`,
+          ['File', 'Options', 'Help', 'Games', 'Main', 'Applications'].every((n) => names.includes(n)), names.join(', '));
+    if (tree) {
+      const snapshot = await page.locator('body').ariaSnapshot();
+      const afterRows = snapshot.indexOf('button "File"') > snapshot.indexOf('Command:');
+      check(`${way.name}: each item a button named by its word, after the rows`,
+            ['File', 'Options', 'Help', 'Games', 'Main', 'Applications'].every((n) => snapshot.includes(`button "${n}"`)) && afterRows,
+            afterRows ? '' : 'the buttons come before the rows');
+    }
+    if (mouse) {
+      // The pointer's shape over an item and off it; the picture never changes for it.
+      const file = await itemPoint(page, 'File');
+      await page.mouse.move(file.x, file.y);
+      const over = await page.evaluate(() => getComputedStyle(document.getElementById('frame')).cursor);
+      await page.mouse.move(box.x + box.w * 0.5, box.y + box.h * 0.45);
+      const off = await page.evaluate(() => getComputedStyle(document.getElementById('frame')).cursor);
+      check(`${way.name}: the pointer is a hand over an item, not off it`, over === 'pointer' && off !== 'pointer', `${over}, ${off}`);
+      await page.mouse.click(file.x, file.y, { button: 'right' });
+      await page.waitForTimeout(100);
+      await same(page, 'desktop', `${way.name}: hovering and a right click change nothing`);
+    }
+    if (!mouse && !tree) {
+      // A drag across File and a long press on it are not taps.
+      const file = await itemPoint(page, 'File');
+      const before = (await stats(page)).pointerPresses;
+      await syntheticTouch(page, file, { x: file.x + 60, y: file.y + 40 }, 50);
+      await syntheticTouch(page, file, file, 700);
+      await page.waitForTimeout(100);
+      check(`${way.name}: a drag and a long press choose nothing`, (await stats(page)).pointerPresses === before);
+      await same(page, 'desktop', `${way.name}: after a drag and a long press`);
+    }
+    await choose('Applications');
+    await idle(page);
+    const apps = await itemNames(page);
+    check(`${way.name}: Applications chosen: its window's items`, apps.includes('Clock'), apps.join(', '));
+    await choose('Clock');
+    await page.waitForTimeout(300);
+    check(`${way.name}: Clock chosen: the Clock runs`, !(await stats(page)).idle);
+    await choose(clockLine);
+    await idle(page);
+    check(`${way.name}: its last line chosen: the Clock stops at its prompt`, (await itemNames(page)).includes(clockLine));
+    await choose(clockLine);
+    await idle(page);
+    await same(page, 'desktop', `${way.name}: the last line chosen again (b): back at the desktop`);
+    check(`${way.name}: all of it without a key typed`, (await page.evaluate(() => window.__keydowns)) === (tree ? 1 : 0));
+    await context.close();
+  }
+}
+
+// --- every key within reach ---------------------------------------------------------
+// A phone upright and on its side, with and without its keyboard up (the
+// window halved, as the keyboard leaves it), and a tablet: every key of the
+// row and every control of the bar can be brought into the window and
+// hit there, each key at least 44 x 44 CSS px with its label whole.
+// Screenshots of the three devices go to the output folder.
+const outputDir = process.env.NUVO_OUTPUT || resolve(siteDir, '..', 'browser-test');
+async function reach(browser) {
+  mkdirSync(outputDir, { recursive: true });
+  const devices = [
+    { name: 'phone', viewport: { width: 390, height: 844 }, deviceScaleFactor: 3 },
+    { name: 'landscape phone', viewport: { width: 844, height: 390 }, deviceScaleFactor: 3 },
+    { name: 'tablet', viewport: { width: 1024, height: 768 }, deviceScaleFactor: 2 },
+  ];
+  for (const device of devices) {
+    const context = await browser.newContext({ timezoneId: timeZone, viewport: device.viewport, deviceScaleFactor: device.deviceScaleFactor,
+                                               isMobile: true, hasTouch: true });
+    const page = await context.newPage();
+    await page.addInitScript(watchPolicy);
+    await page.clock.setFixedTime(sceneTime);
+    await page.goto(url);
+    await idle(page);
+    await page.keyboard.press('Shift');
+    await idle(page);
+    writeFileSync(join(outputDir, `${device.name.replace(/ /g, '-')}.png`), await page.screenshot());
+    for (const keyboardUp of [false, true]) {
+      const size = keyboardUp ? { width: device.viewport.width, height: Math.round(device.viewport.height / 2) } : device.viewport;
+      if (keyboardUp) {
+        await page.setViewportSize(size);
+        await page.waitForTimeout(100);
+        writeFileSync(join(outputDir, `${device.name.replace(/ /g, '-')}-keyboard-up.png`), await page.screenshot());
+      }
+      const controls = await page.evaluate(() => [...document.querySelectorAll('#keys button, #bar button')]
+        .filter((b) => !b.hidden).map((b) => b.dataset.key || b.id));
+      const unreachable = [];
+      const small = [];
+      for (const name of controls) {
+        const found = await page.evaluate(({ name, width, height }) => {
+          const b = [...document.querySelectorAll('#keys button, #bar button')].find((e) => (e.dataset.key || e.id) === name);
+          b.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+          const r = b.getBoundingClientRect();
+          const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+          return { inside: r.left >= 0 && r.top >= 0 && r.right <= width + 0.5 && r.bottom <= height + 0.5, hit: hit === b || b.contains(hit),
+                   w: r.width, h: r.height, clipped: b.scrollWidth > b.clientWidth + 0.5, key: !!b.dataset.key };
+        }, { name, ...size });
+        if (!found.inside || !found.hit) unreachable.push(name);
+        if (found.key && (found.w < 44 || found.h < 44 || found.clipped)) small.push(`${name} ${found.w.toFixed(0)} x ${found.h.toFixed(0)}${found.clipped ? ' clipped' : ''}`);
+      }
+      const what = `${device.name} ${size.width} x ${size.height}${keyboardUp ? ' (its keyboard up)' : ''}`;
+      check(`${what}: all ${controls.length} keys and controls can be reached and hit`, unreachable.length === 0, unreachable.join(', '));
+      check(`${what}: every key at least 44 x 44 CSS px, its label whole`, small.length === 0, small.join('; '));
+      const picture = await boxOf(page, '#frame');
+      const panel = await boxOf(page, '#panel');
+      check(`${what}: the picture whole in the window, clear of the keys`, picture.y >= 0 && picture.y + picture.h <= size.height + 0.5 &&
+            !overlap(picture, panel), `${showBox(picture)}, panel ${showBox(panel)}`);
+    }
+    check(`${device.name}: no Content-Security-Policy violation`, (await violations(page)).length === 0, (await violations(page)).join('; '));
+    await context.close();
+  }
+}
+
+// --- accessibility checks: axe and Lighthouse ---------------------------------------------
+// axe (axe-core) on the notice, the desktop with its item buttons, and a
+// phone with the key row: no violation of any rule it runs by default.
+// Lighthouse (Chromium) on a phone and a desktop: accessibility, best
+// practices and SEO 100, no layout shift; performance printed beside its
+// goal of 98 (the machine's speed moves it). The audits of server headers
+// (content security policy against XSS, HSTS, cross-origin isolation,
+// clickjacking) carry no weight in the scores and are not gated here.
+const require = createRequire(import.meta.url);
+async function axeChecks(browser) {
+  const source = readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+  const scenes = [
+    { name: 'the notice', device: { viewport: { width: 1280, height: 800 } }, keys: '' },
+    { name: 'the desktop', device: { viewport: { width: 1280, height: 800 } }, keys: 'Shift' },
+    { name: 'a phone\'s desktop with the key row', device: { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+      keys: 'Shift' },
+  ];
+  // Firefox (through Puppeteer) has no phone here.
+  for (const scene of scenes.filter((sc) => browserName === 'Chromium' || !sc.device.isMobile)) {
+    const context = await browser.newContext({ timezoneId: timeZone, ...scene.device });
+    const page = await context.newPage();
+    await page.goto(url);
+    await idle(page);
+    if (scene.keys) {
+      await page.keyboard.press(scene.keys);
+      await idle(page);
+    }
+    await page.evaluate(source);
+    // With the rule for names that differ from labels, which axe leaves off by default.
+    const found = await page.evaluate(async () => (await window.axe.run(document, {
+      resultTypes: ['violations'], rules: { 'label-content-name-mismatch': { enabled: true } },
+    })).violations.map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
+    check(`axe on ${scene.name}: no violation`, found.length === 0, found.join('; '));
+    const misnamed = await page.evaluate(() => [...document.querySelectorAll('button')].filter((b) => !b.hidden && b.textContent.trim())
+      .filter((b) => !(b.getAttribute('aria-label') || b.textContent).startsWith(b.textContent.trim())).map((b) => b.textContent));
+    check(`${scene.name}: every button's accessible name begins with its label`, misnamed.length === 0, misnamed.join(', '));
+    // The picture's focus ring against the black around it: at least 3:1.
+    const ring = await page.evaluate(() => {
+      document.getElementById('frame').focus();
+      const [r, g, b] = getComputedStyle(document.getElementById('frame')).outlineColor.match(/[0-9.]+/g).map(Number);
+      const lin = (c) => (c / 255 <= 0.03928 ? c / 255 / 12.92 : ((c / 255 + 0.055) / 1.055) ** 2.4);
+      return (0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b) + 0.05) / 0.05;
+    });
+    check(`${scene.name}: the picture's focus ring is at least 3:1 against black`, ring >= 3, `${ring.toFixed(2)}:1`);
+    await context.close();
+  }
+}
+
+async function lighthouseChecks() {
+  let lighthouse;
+  let desktopConfig;
+  try {
+    lighthouse = (await import('lighthouse')).default;
+    desktopConfig = (await import('lighthouse/core/config/desktop-config.js')).default;
+  } catch (error) {
+    check('Lighthouse loads', false, String(error).split('\n')[0]);
+    return;
+  }
+  const port = 30000 + (process.pid % 20000);
+  const browser = await chromium.launch({ executablePath: chromiumPath, args: [`--remote-debugging-port=${port}`] });
+  try {
+    for (const [form, config] of [['mobile', undefined], ['desktop', desktopConfig]]) {
+      const result = await lighthouse(url, { port, output: 'json', logLevel: 'error',
+                                             onlyCategories: ['performance', 'accessibility', 'best-practices', 'seo'] }, config);
+      const lhr = result.lhr;
+      const score = (id) => Math.round(100 * (lhr.categories[id].score || 0));
+      const failing = (id) => lhr.categories[id].auditRefs.filter((r) => r.weight > 0 && lhr.audits[r.id].score !== null &&
+                                                                      lhr.audits[r.id].score < 1).map((r) => r.id).join(', ');
+      for (const id of ['accessibility', 'best-practices', 'seo']) {
+        check(`Lighthouse (${form}): ${id} 100`, score(id) === 100, `${score(id)}${failing(id) ? ': ' + failing(id) : ''}`);
+      }
+      const shift = lhr.audits['cumulative-layout-shift'].numericValue;
+      check(`Lighthouse (${form}): no layout shift`, shift === 0, String(shift));
+      figure(`Lighthouse (${form}): performance`, score('performance'), '', 98, false, false);
+    }
+  } finally {
+    await browser.close();
+  }
+}
+
+// --- one build after another ---------------------------------------------------------
+// Build A is visited; build B (page.css with one more line) is put in its
+// place, under a host that lets browsers keep the hashed files a year; the
+// next visit loads B's files alone, B's worker keeps only B's files, A's
+// cache is gone, and offline the page is still B's.
+const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+const siteFiles = (dir) => readdirSync(dir).filter((n) => n !== 'index.html' && n !== 'service-worker.js');
+const cacheNameOf = (dir) => /const cacheName = '([^']+)'/.exec(readFileSync(join(dir, 'service-worker.js'), 'utf8'))[1];
+
+async function updates(browser) {
+  const filesA = siteFiles(siteDir);
+  const work = mkdtempSync(join(tmpdir(), 'nuvo-builds-'));
+  try {
+    cpSync(join(siteDir, '..', 'page-files'), join(work, 'files'), { recursive: true });
+    appendFileSync(join(work, 'files', 'page.css'), ':root { --build: "B"; }\n');
+    const siteB = join(work, 'site');
+    execFileSync('python3', [join(repo, 'web/hash_site.py'), join(work, 'files'), siteB, join(repo, 'web/service_worker.js.in')]);
+    const filesB = siteFiles(siteB);
+    const renamed = filesB.filter((n) => !filesA.includes(n));
+    check('build B: page.css has a new name, every other file its old one',
+          renamed.length === 1 && /^page\.[0-9a-f]+\.css$/.test(renamed[0]), renamed.join(' '));
+
+    const context = await browser.newContext({ timezoneId: timeZone, viewport: { width: 1280, height: 800 } });
+    const page = await context.newPage();
+    page.on('pageerror', (e) => check('no error on the page', false, e.message));
+    const cacheNames = () => page.evaluate(async () => (await caches.keys()).sort().join(' '));
+    const cachedFiles = () => page.evaluate(async () => {
+      const names = await caches.keys();
+      const keys = names.length === 1 ? await (await caches.open(names[0])).keys() : [];
+      return keys.map((r) => new URL(r.url).pathname.slice(1)).filter((n) => n !== '').sort();
+    });
+    const loaded = () => page.evaluate(() => performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname.slice(1)));
+    const until = async (what, test) => {
+      for (let i = 0; i < 100 && !(await test()); i++) await page.waitForTimeout(100);
+      return test();
+    };
+
+    served = siteDir;
+    await page.goto(url);
+    await idle(page);
+    await until('A\'s worker', async () => (await cacheNames()) === cacheNameOf(siteDir) &&
+                (await page.evaluate(() => navigator.serviceWorker.controller !== null)));
+    check('build A visited: its worker keeps A\'s files', (await cachedFiles()).join(' ') === [...filesA].sort().join(' '),
+          await cacheNames());
+
+    served = siteB;
+    requested.length = 0;
+    await page.reload();
+    await idle(page);
+    const got = await loaded();
+    check('build B visited: every file the page loaded is B\'s', got.length > 0 && got.every((n) => filesB.includes(n) || n === 'service-worker.js'),
+          got.filter((n) => !filesB.includes(n)).join(' ') || `${got.length} files`);
+    check('build B visited: B\'s page.css is applied',
+          (await page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--build').trim())) === '"B"');
+    await until('B\'s worker', async () => (await cacheNames()) === cacheNameOf(siteB));
+    check('build B\'s worker has taken over: A\'s cache is gone, B\'s holds B\'s files',
+          (await cacheNames()) === cacheNameOf(siteB) && (await cachedFiles()).join(' ') === [...filesB].sort().join(' '),
+          await cacheNames());
+    check('the server was asked for no file of build A', requested.every((n) => !filesA.includes(n) || filesB.includes(n)),
+          requested.filter((n) => filesA.includes(n) && !filesB.includes(n)).join(' '));
+
+    await context.setOffline(true);
+    await page.reload();
+    await idle(page);
+    const offline = await loaded();
+    check('offline after the update: the page runs, all of it B\'s', offline.every((n) => filesB.includes(n)) &&
+          (await page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--build').trim())) === '"B"',
+          offline.filter((n) => !filesB.includes(n)).join(' '));
+    await same(page, 'splash', 'offline after the update');
+    await context.close();
+  } finally {
+    served = siteDir;
+    rmSync(work, { recursive: true, force: true });
+  }
+
+  // ./build.sh serve's own server sends the same headers.
+  const port = 20000 + (process.pid % 20000);
+  const serve = spawn('python3', [join(repo, 'tools/serve.py'), String(port), siteDir], { stdio: 'ignore' });
+  try {
+    let index = null;
+    for (let i = 0; i < 50 && !index; i++) {
+      index = await fetch(`http://127.0.0.1:${port}/`).catch(() => null);
+      if (!index) await new Promise((r) => setTimeout(r, 100));
+    }
+    const wasm = await fetch(`http://127.0.0.1:${port}/${filesA.find((n) => n.endsWith('.wasm'))}`);
+    const worker = await fetch(`http://127.0.0.1:${port}/service-worker.js`);
+    const h = (response, name) => (response && response.headers.get(name)) || '';
+    check('./build.sh serve: the page\'s policy with frame-ancestors \'none\', nosniff',
+          /script-src 'self' 'wasm-unsafe-eval'/.test(h(index, 'content-security-policy')) &&
+          /frame-ancestors 'none'/.test(h(index, 'content-security-policy')) && h(index, 'x-content-type-options') === 'nosniff',
+          h(index, 'content-security-policy'));
+    check('./build.sh serve: a year for hashed files, no-cache for index.html and the worker, wasm as application/wasm',
+          /max-age=31536000/.test(h(wasm, 'cache-control')) && h(index, 'cache-control') === 'no-cache' &&
+          h(worker, 'cache-control') === 'no-cache' && h(wasm, 'content-type') === 'application/wasm',
+          `${h(wasm, 'cache-control')} / ${h(index, 'cache-control')} / ${h(worker, 'cache-control')}`);
+  } finally {
+    serve.kill();
+  }
+}
+
 // NUVO_PARTS=name,... runs only the parts named (while working on them).
 const onlyParts = process.env.NUVO_PARTS ? process.env.NUVO_PARTS.split(',') : null;
 const browsers = [['Chromium', () => chromium.launch({ executablePath: chromiumPath })]];
@@ -829,8 +1290,12 @@ try {
     browserName = name;
     const browser = await launch();
     try {
-      const parts = [['the journeys', journeys], ['the window sizes', layouts], ['screen readers and the keyboard', readersAndKeyboard]];
-      if (name === 'Chromium') parts.push(['touch devices', touch], ['the page basics', pageBasics]);
+      const parts = [['the journeys', journeys], ['the window sizes', layouts], ['screen readers and the keyboard', readersAndKeyboard],
+                     ['the pointer', pointerJourneys], ['axe', axeChecks]];
+      if (name === 'Chromium') {
+        parts.push(['touch devices', touch], ['every key within reach', reach], ['the page basics', pageBasics], ['one build after another', updates],
+                   ['the browser at rest', idleCpu], ['Lighthouse', () => lighthouseChecks()]);
+      }
       for (const [what, run] of parts.filter(([w]) => !onlyParts || onlyParts.some((p) => w.includes(p)))) {
         try {
           await run(browser);
@@ -849,7 +1314,7 @@ try {
 // --- size ----------------------------------------------------------------------------
 const gz = (name) => gzipSync(readFileSync(join(siteDir, name)), { level: 9 }).length;
 browserName = 'page';
-figure('.wasm + scripts, gzipped', (gz('nuvo.wasm') + gz('nuvo.js') + gz('page.js')) / 1024, 'KB', 80);
+figure('.wasm + scripts, gzipped', readdirSync(siteDir).filter((n) => /\.(wasm|js)$/.test(n) && !n.startsWith('service-worker')).reduce((sum, n) => sum + gz(n), 0) / 1024, 'KB', 80);
 
 console.log('\nfigure                                                          measured        goal');
 for (const f of figures) {

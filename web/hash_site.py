@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""Writes the site: every file the page loads named by its content hash.
+
+    hash_site.py FILES_DIR SITE_DIR WORKER_TEMPLATE
+
+FILES_DIR holds the page's files under their own names (index.html,
+page.css, the modules, nuvo.js, nuvo.wasm, the manifest and icons). SITE_DIR
+is emptied and gets index.html and service-worker.js under their own names
+and every other file as NAME.HASH.EXT, with each mention of a file's name in
+the others' text (a quoted name: "page.css", './keys.js') changed to its
+hashed name. A page can then only ever load
+the files of its own build, however long a host lets browsers keep them.
+The worker lists the files and names its cache by the hash of them all.
+
+A file is hashed after the files it names, so the names must not run in a
+circle; a circle is an error.
+"""
+import hashlib
+import os
+import re
+import shutil
+import sys
+
+UNHASHED = {"index.html"}
+TEXT = (".html", ".js", ".css", ".webmanifest")
+HASH_LENGTH = 12
+
+
+def hashed_name(name, digest):
+    stem, dot, ext = name.partition(".")
+    return f"{stem}.{digest[:HASH_LENGTH]}{dot}{ext}"
+
+
+def mention(name):
+    # The name as a string of its own, in quotes, as a reference is written
+    # ("page.css", './program.js'); a name in a comment is not one.
+    return re.compile(r"(?<=['\"])(\./)?" + re.escape(name) + r"(?=['\"])")
+
+
+def main(argv):
+    if len(argv) != 4:
+        sys.exit(__doc__)
+    files_dir, site_dir, template = argv[1:]
+    names = sorted(n for n in os.listdir(files_dir) if os.path.isfile(os.path.join(files_dir, n)))
+    content = {}
+    for name in names:
+        with open(os.path.join(files_dir, name), "rb") as f:
+            content[name] = f.read()
+    patterns = {name: mention(name) for name in names if name not in UNHASHED}
+    needs = {}
+    for name in names:
+        if not name.endswith(TEXT):
+            needs[name] = set()
+            continue
+        text = content[name].decode("utf-8")
+        needs[name] = {other for other, p in patterns.items() if other != name and p.search(text)}
+
+    final = {}  # name -> the name it is served under
+    done = set()
+
+    def visit(name, path):
+        if name in done:
+            return
+        if name in path:
+            sys.exit("hash_site.py: the files name each other in a circle: " + " -> ".join(path + [name]))
+        for other in sorted(needs[name]):
+            visit(other, path + [name])
+        data = content[name]
+        if needs[name]:
+            text = data.decode("utf-8")
+            for other in sorted(needs[name], key=len, reverse=True):
+                text = patterns[other].sub(lambda m, to=final[other]: (m.group(1) or "") + to, text)
+            data = content[name] = text.encode("utf-8")
+        final[name] = name if name in UNHASHED else hashed_name(name, hashlib.sha256(data).hexdigest())
+        done.add(name)
+
+    for name in names:
+        visit(name, [])
+
+    if os.path.isdir(site_dir):
+        shutil.rmtree(site_dir)
+    os.makedirs(site_dir)
+    for name in names:
+        with open(os.path.join(site_dir, final[name]), "wb") as f:
+            f.write(content[name])
+
+    site_hash = hashlib.sha256("".join(f"{final[n]} {hashlib.sha256(content[n]).hexdigest()}\n"
+                                       for n in names).encode()).hexdigest()[:16]
+    listed = ", ".join(["'./'"] + [f"'{final[n]}'" for n in names if n != "index.html"])
+    with open(template, encoding="utf-8") as f:
+        worker = f.read()
+    worker = worker.replace("@NUVO_SITE_HASH@", site_hash).replace("@NUVO_SITE_FILES@", listed)
+    with open(os.path.join(site_dir, "service-worker.js"), "w", encoding="utf-8") as f:
+        f.write(worker)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
