@@ -14,6 +14,9 @@ constexpr int kDecscusrBlock = 2;
 constexpr int kDecscusrUnderline = 4;
 constexpr int kMostRepeatedSteps = 4;  // LFs or BSs in a row before a counted move wins anyway
 constexpr int kMostFormTrials = 12;    // runs of a row tried in their other form
+// The most margin cells written out as blanks, where the terminal does not
+// erase in the colour set (a window of about 1000 x 1000).
+constexpr std::size_t kMostMarginBlanks = std::size_t{1} << 20;
 constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kFrameBegin = "\x1b[?2026h";
 constexpr std::string_view kFrameEnd = "\x1b[?2026l";
@@ -193,17 +196,21 @@ struct RowTools {
 // One row being written: what it is to show, in the forms chosen for it,
 // and what the terminal shows there meanwhile.
 struct RowJob {
-  int row = 0;
+  int row = 0;       // of the area, from 1
+  int termRow = 0;   // the same row of the terminal
+  int colOffset = 0; // terminal columns left of the area
+  int termCols = 0;  // the terminal's width: where a write waits to wrap
   const DrawnCell* form = nullptr;  // how each is to be written
   const int* runStart = nullptr;    // the first column of the run of equal forms each cell is in
   const int* runEnd = nullptr;      // and its last
   // Whether each cell is to change: as the row was before it is written,
   // which is what every cell not yet written still shows.
   const std::vector<char>* changes = nullptr;
-  int width = 0;
-  // What the terminal shows, from column 1; none while only the bytes are
-  // counted.
+  int width = 0;  // the area's
+  // What the terminal shows, from the area's column 1; none while only the
+  // bytes are counted.
   DrawnCell* cells = nullptr;
+  ShownFrame::Margin* margin = nullptr;  // told what an erase to the row's end leaves right of the area
   Pen pen;
   std::string out;
   RowTools tools;
@@ -342,19 +349,21 @@ class Writer {
   std::vector<Stretch> stretchesOf(const ShownFrame& shown, const std::vector<char>* rowsChanged) const;
   std::string byLooks(ShownFrame& shown, std::vector<Stretch> stretches, std::vector<std::size_t>& order, bool commit,
                       std::optional<Look>* held) const;
-  std::size_t nextStretch(const Pen& pen, const std::vector<Stretch>& stretches, std::size_t next, LookCosts& costs,
-                          int w) const;
+  std::size_t nextStretch(const Pen& pen, const std::vector<Stretch>& stretches, std::size_t next,
+                          LookCosts& costs) const;
   std::size_t typingCost(std::optional<Look> held) const;
   void findStretches(const ShownFrame& shown, int r, std::vector<Stretch>& out) const;
   bool shadesInAcs(const DrawnCell& shade, int count) const;
-  void shadeRun(std::string& out, Pen& pen, int w, int c, int k, const DrawnCell& shade) const;
-  void stretchBody(const Stretch& s, Pen& pen, int w, DrawnCell* cells, std::string& out) const;
-  int equalCells(const DrawnCell& cell, int c, int same, Pen& pen, int w, DrawnCell* cells, std::string& out) const;
-  void paint(ShownFrame* shown, int w, Pen& pen, Stretch& s, std::vector<Stretch>& all, std::string& out) const;
+  // The k shades from terminal column c.
+  void shadeRun(std::string& out, Pen& pen, int c, int k, const DrawnCell& shade) const;
+  void stretchBody(const Stretch& s, Pen& pen, DrawnCell* cells, ShownFrame::Margin* margin, std::string& out) const;
+  int equalCells(const DrawnCell& cell, int c, int same, Pen& pen, DrawnCell* cells, std::string& out) const;
+  int tailOf(const DrawnCell* want) const;
+  void paint(ShownFrame* shown, Pen& pen, Stretch& s, std::vector<Stretch>& all, std::string& out) const;
   void compare(const ShownFrame& shown);
   std::string bestRow(ShownFrame& shown, int r, Pen& pen) const;
-  RowJob tryRow(const ShownFrame& shown, int r, const Pen& pen, const RowForm& form, const std::vector<char>& changes,
-                RowTools tools) const;
+  RowJob newJob(int r, const Pen& pen, const RowForm& form, const std::vector<char>& changes, RowTools tools) const;
+  RowJob tryRow(int r, const Pen& pen, const RowForm& form, const std::vector<char>& changes, RowTools tools) const;
   void row(RowJob& job) const;
   int tailStart(const RowJob& job, int first, int last) const;
   void gap(RowJob& job, int& c, int limit) const;
@@ -362,7 +371,7 @@ class Writer {
   bool eraseRun(RowJob& job, int c, int k, int afterCol) const;
   bool repeatRun(RowJob& job, int c, int k, const DrawnCell& cell) const;
   void moveTo(RowJob& job, int c) const;
-  DrawnCell put(std::string& out, Pen& pen, int cols, const DrawnCell& cell) const;
+  DrawnCell put(std::string& out, Pen& pen, const DrawnCell& cell) const;
   void sgrFor(std::string& out, Pen& pen, const DrawnCell& cell) const;
   std::string clearTo(ShownFrame& shown, const DrawnCell* background) const;
   std::optional<Scroll> findScroll(const ShownFrame& shown) const;
@@ -373,9 +382,30 @@ class Writer {
   void cursor(std::string& out, ShownFrame& shown, const ScreenState& next) const;
   bool typing(int cursorRowBefore, const ScreenState& next, bool cleared) const;
 
+  void placeArea(ShownFrame& shown);
+  std::string paintMargin(ShownFrame& shown) const;
+  // One row's part of the margin, `count` cells from terminal column col.
+  void marginRow(std::string& out, Pen& pen, int row, int col, int count) const;
+  bool marginShows(const ShownFrame& shown) const;
+  bool tailReachesMargin(const DrawnCell& end) const;
+  void erasedToRowEnd(ShownFrame::Margin* margin, int row, const std::optional<Look>& held) const;
+  const DrawnCell& rowEndWanted(int row) const;
+  int termRow(int row) const { return row + top_; }
+  int termCol(int col) const { return col + left_; }
+
   const FrameSetup& setup_;
   const TerminalCapabilities& caps_;
-  std::vector<DrawnCell>& want_;  // what every terminal cell is to show
+  std::vector<DrawnCell>& want_;  // what every cell of the area is to show
+  // The area: its size, where it stands, and the terminal's width.
+  int h_ = 0;
+  int w_ = 0;
+  int top_ = 0;
+  int left_ = 0;
+  int termRows_ = 0;
+  int termCols_ = 0;
+  bool rightMargin_ = false;  // the area ends before the terminal's last column
+  std::size_t marginCells_ = 0;
+  DrawnCell marginWant_;  // what every cell of the margin is to show
   std::vector<RowTools> toolSets_;
   // How the terminal compares with want_ before the frame.
   std::size_t known_ = 0;   // cells known
@@ -384,6 +414,7 @@ class Writer {
   int firstChangedRow_ = 0;
   int lastChangedRow_ = 0;
   const DrawnCell* typedLook_ = nullptr;  // the wanted cell under a cursor on show
+  bool marginClean_ = true;  // the margin showed what it is to before the frame
 };
 
 void Writer::wanted(const ShownFrame& shown, const ScreenState& next) {
@@ -392,8 +423,8 @@ void Writer::wanted(const ShownFrame& shown, const ScreenState& next) {
   // its look once.
   std::vector<std::pair<Cell, DrawnCell>> distinct;
   std::size_t last = 0;
-  const int rows = std::min(std::clamp(next.rows, 1, kMode12Rows), shown.rows - setup_.originRow);
-  const int cols = std::min(kColumns, shown.cols - setup_.originCol);
+  const int rows = std::min(std::clamp(next.rows, 1, kMode12Rows), h_);
+  const int cols = std::min(kColumns, w_);
   for (int r = 1; r <= rows; ++r) {
     for (int c = 1; c <= cols; ++c) {
       const Cell& cell = next.at(r, c);
@@ -404,7 +435,7 @@ void Writer::wanted(const ShownFrame& shown, const ScreenState& next) {
           distinct.emplace_back(cell, DrawCell(cell, setup_.depth, setup_.utf8, caps_, setup_.latin1));
         }
       }
-      want_[CellIndex(r + setup_.originRow, c + setup_.originCol, shown.cols)] = distinct[last].second;
+      want_[CellIndex(r, c, w_)] = distinct[last].second;
     }
   }
 }
@@ -422,7 +453,7 @@ void Writer::sgrFor(std::string& out, Pen& pen, const DrawnCell& cell) const {
   AppendSgrChange(out, pen.held, look, !cell.blank);
 }
 
-DrawnCell Writer::put(std::string& out, Pen& pen, int cols, const DrawnCell& cell) const {
+DrawnCell Writer::put(std::string& out, Pen& pen, const DrawnCell& cell) const {
   sgrFor(out, pen, cell);
   DrawnCell shows = cell;
   if (cell.joinedBlock) shows.look.bg = pen.held->bg;
@@ -433,7 +464,7 @@ DrawnCell Writer::put(std::string& out, Pen& pen, int cols, const DrawnCell& cel
   } else {
     out += cell.text;
   }
-  if (pen.col < cols) {
+  if (pen.col < termCols_) {
     ++pen.col;
   } else {
     pen.pendingWrap = true;
@@ -442,9 +473,9 @@ DrawnCell Writer::put(std::string& out, Pen& pen, int cols, const DrawnCell& cel
 }
 
 void Writer::moveTo(RowJob& job, int c) const {
-  job.out += Motion(job.pen, job.row, c, caps_);
-  job.pen.row = job.row;
-  job.pen.col = c;
+  job.out += Motion(job.pen, job.termRow, c + job.colOffset, caps_);
+  job.pen.row = job.termRow;
+  job.pen.col = c + job.colOffset;
   job.pen.pendingWrap = false;
 }
 
@@ -452,7 +483,7 @@ void Writer::moveTo(RowJob& job, int c) const {
 // its last stretch of equal erasable cells; past the row when not.
 int Writer::tailStart(const RowJob& job, int first, int last) const {
   const int w = job.width;
-  if (!job.tools.eraseTail || !job.erasable(w)) return w + 1;
+  if (!job.tools.eraseTail || !job.erasable(w) || !tailReachesMargin(job.form[w - 1])) return w + 1;
   int t = job.runStart[w - 1];
   if (last < t) return w + 1;
   t = std::max(t, first);
@@ -463,18 +494,17 @@ int Writer::tailStart(const RowJob& job, int first, int last) const {
 // Unchanged cells before the next changed one: written again where that is
 // cheaper than moving over them.
 void Writer::gap(RowJob& job, int& c, int limit) const {
-  const int w = job.width;
   const int n = job.nextChanged(c + 1, limit);
   if (n == 0) {
     c = limit + 1;
     return;
   }
-  if (job.pen.row == job.row && !job.pen.pendingWrap && job.pen.col == c) {
+  if (job.pen.row == job.termRow && !job.pen.pendingWrap && job.pen.col == c + job.colOffset) {
     Pen trial = job.pen;
     std::string again;
     std::vector<DrawnCell> shows;
-    for (int k = c; k < n; ++k) shows.push_back(put(again, trial, w, job.form[k - 1]));
-    if (again.size() <= MotionSize(job.pen, job.row, n, caps_)) {
+    for (int k = c; k < n; ++k) shows.push_back(put(again, trial, job.form[k - 1]));
+    if (again.size() <= MotionSize(job.pen, job.termRow, n + job.colOffset, caps_)) {
       job.out += again;
       job.pen = trial;
       for (int k = c; k < n; ++k) job.shows(k, 1, shows[Count(k - c)]);
@@ -486,13 +516,14 @@ void Writer::gap(RowJob& job, int& c, int limit) const {
 // A run of k equal blanks as one erase, where that and the way on from the
 // cursor (which an erase leaves where it is) are shorter than the blanks.
 bool Writer::eraseRun(RowJob& job, int c, int k, int afterCol) const {
-  const int w = job.width;
+  const int tc = c + job.colOffset;
   std::string erase = CsiOf(k, 'X');
   Pen beyond = job.pen;
-  beyond.col = std::min(c + k, w);
-  beyond.pendingWrap = c + k > w;
-  const std::size_t onFromHere = afterCol != 0 ? MotionSize(job.pen, job.row, afterCol, caps_) : 0;
-  const std::size_t onFromBeyond = afterCol != 0 ? MotionSize(beyond, job.row, afterCol, caps_) : 0;
+  beyond.col = std::min(tc + k, job.termCols);
+  beyond.pendingWrap = tc + k > job.termCols;
+  const int on = afterCol + job.colOffset;
+  const std::size_t onFromHere = afterCol != 0 ? MotionSize(job.pen, job.termRow, on, caps_) : 0;
+  const std::size_t onFromBeyond = afterCol != 0 ? MotionSize(beyond, job.termRow, on, caps_) : 0;
   if (erase.size() + onFromHere >= Count(k) + onFromBeyond) return false;
   sgrFor(job.out, job.pen, job.form[c - 1]);
   job.out += erase;
@@ -503,7 +534,7 @@ bool Writer::eraseRun(RowJob& job, int c, int k, int afterCol) const {
 
 // The cell just written at c repeated to fill a run of k, where shorter.
 bool Writer::repeatRun(RowJob& job, int c, int k, const DrawnCell& cell) const {
-  if (!job.tools.repeat || !Repeat(job.out, job.pen, job.width, c, k, cell)) return false;
+  if (!job.tools.repeat || !Repeat(job.out, job.pen, job.termCols, c + job.colOffset, k, cell)) return false;
   job.shows(c + 1, k - 1, cell);
   return true;
 }
@@ -521,16 +552,16 @@ void Writer::writeRun(RowJob& job, int& c, int limit, int tail) const {
     return;
   }
   if (k > 1 && shadesInAcs(job.form[c - 1], k)) {
-    shadeRun(job.out, job.pen, w, c, k, job.form[c - 1]);
+    shadeRun(job.out, job.pen, c + job.colOffset, k, job.form[c - 1]);
     job.shows(c, k, job.form[c - 1]);
     c += k;
     return;
   }
-  const DrawnCell shown = put(job.out, job.pen, w, job.form[c - 1]);
+  const DrawnCell shown = put(job.out, job.pen, job.form[c - 1]);
   job.shows(c, 1, shown);
   // A repeat that stops one short of the last column leaves some emulators
   // waiting to wrap there: stop it one sooner.
-  if (c + k == w) --k;
+  if (c + job.colOffset + k == job.termCols) --k;
   if (repeatRun(job, c, k, shown)) {
     c += k;
     return;
@@ -559,20 +590,30 @@ void Writer::row(RowJob& job) const {
     job.out += "\x1b[K";
     const DrawnCell erased = ErasedCell(job.pen.held ? &*job.pen.held : nullptr, true);
     job.shows(tail, w - tail + 1, erased);
+    erasedToRowEnd(job.margin, job.row, job.pen.held);
   }
 }
 
-RowJob Writer::tryRow(const ShownFrame& shown, int r, const Pen& pen, const RowForm& form,
-                      const std::vector<char>& changes, RowTools tools) const {
+RowJob Writer::newJob(int r, const Pen& pen, const RowForm& form, const std::vector<char>& changes,
+                      RowTools tools) const {
   RowJob job;
   job.row = r;
+  job.termRow = termRow(r);
+  job.colOffset = left_;
+  job.termCols = termCols_;
   job.form = form.cells.data();
   job.runStart = form.runStart.data();
   job.runEnd = form.runEnd.data();
   job.changes = &changes;
-  job.width = shown.cols;
+  job.width = w_;
   job.pen = pen;
   job.tools = tools;
+  return job;
+}
+
+RowJob Writer::tryRow(int r, const Pen& pen, const RowForm& form, const std::vector<char>& changes,
+                      RowTools tools) const {
+  RowJob job = newJob(r, pen, form, changes, tools);
   row(job);
   return job;
 }
@@ -581,7 +622,7 @@ RowJob Writer::tryRow(const ShownFrame& shown, int r, const Pen& pen, const RowF
 // each run of cells that has another form in that form where the whole row
 // then costs less. Only the bytes are counted until the best is known.
 std::string Writer::bestRow(ShownFrame& shown, int r, Pen& pen) const {
-  const int w = shown.cols;
+  const int w = w_;
   const std::size_t at = CellIndex(r, 1, w);
   const DrawnCell* want = &want_[at];
   RowForm form(want, w);
@@ -590,7 +631,7 @@ std::string Writer::bestRow(ShownFrame& shown, int r, Pen& pen) const {
   std::size_t bestSize = 0;
   RowTools bestTools;
   for (const RowTools& tools : toolSets_) {
-    const std::size_t size = tryRow(shown, r, pen, form, changes, tools).out.size();
+    const std::size_t size = tryRow(r, pen, form, changes, tools).out.size();
     if (bestSize == 0 || size < bestSize) bestSize = size, bestTools = tools;
   }
   int trials = 0;
@@ -604,7 +645,7 @@ std::string Writer::bestRow(ShownFrame& shown, int r, Pen& pen) const {
       std::vector<DrawnCell> before(form.cells.begin() + c - 1, form.cells.begin() + end);
       // The runs stay: a run of the wanted cells in one form is one still.
       std::fill(form.cells.begin() + c - 1, form.cells.begin() + end, *other);
-      const std::size_t size = tryRow(shown, r, pen, form, changes, bestTools).out.size();
+      const std::size_t size = tryRow(r, pen, form, changes, bestTools).out.size();
       if (size < bestSize) {
         bestSize = size;
       } else {
@@ -613,24 +654,17 @@ std::string Writer::bestRow(ShownFrame& shown, int r, Pen& pen) const {
     }
     c = end + 1;
   }
-  RowJob job;
-  job.row = r;
-  job.form = form.cells.data();
-  job.runStart = form.runStart.data();
-  job.runEnd = form.runEnd.data();
-  job.changes = &changes;
-  job.width = w;
+  RowJob job = newJob(r, pen, form, changes, bestTools);
   job.cells = &shown.cells[at];
-  job.pen = pen;
-  job.tools = bestTools;
+  job.margin = &shown.margin;
   row(job);
   pen = job.pen;
   return std::move(job.out);
 }
 
 bool Writer::rowShows(const ShownFrame& shown, int shownRow, int wantRow) const {
-  const std::size_t from = CellIndex(shownRow, 1, shown.cols), to = CellIndex(wantRow, 1, shown.cols);
-  for (std::size_t i = 0; i < Count(shown.cols); ++i) {
+  const std::size_t from = CellIndex(shownRow, 1, w_), to = CellIndex(wantRow, 1, w_);
+  for (std::size_t i = 0; i < Count(w_); ++i) {
     if (!ShowsSame(shown.cells[from + i], want_[to + i])) return false;
   }
   return true;
@@ -641,7 +675,7 @@ bool Writer::rowShows(const ShownFrame& shown, int shownRow, int wantRow) const 
 std::string Writer::body(ShownFrame& shown, const std::vector<char>* rowsChanged) const {
   std::string out;
   Pen pen{shown.cursorRow, shown.cursorCol, shown.pendingWrap, shown.held};
-  for (int r = 1; r <= shown.rows; ++r) {
+  for (int r = 1; r <= h_; ++r) {
     const bool differs = rowsChanged != nullptr ? (*rowsChanged)[Count(r)] != 0 : rowDiffers(shown, r);
     if (differs) out += bestRow(shown, r, pen);
   }
@@ -654,19 +688,23 @@ std::string Writer::body(ShownFrame& shown, const std::vector<char>* rowsChanged
 
 // Where the end of row r is one erase: the first column of its last stretch
 // of equal erasable cells; past the row when it has none or cannot.
-int TailOf(const DrawnCell* want, int w, const TerminalCapabilities& caps) {
+int Writer::tailOf(const DrawnCell* want) const {
+  const int w = w_;
   const DrawnCell& end = want[w - 1];
-  if (!caps.erasesInCurrentBackground || !caps.eraseLine || !end.blank || end.defaultBackground) return w + 1;
+  if (!caps_.erasesInCurrentBackground || !caps_.eraseLine || !end.blank || end.defaultBackground ||
+      !tailReachesMargin(end)) {
+    return w + 1;
+  }
   int t = w;
   while (t > 1 && want[t - 2] == end) --t;
   return t;
 }
 
 void Writer::findStretches(const ShownFrame& shown, int r, std::vector<Stretch>& out) const {
-  const int w = shown.cols;
+  const int w = w_;
   const std::size_t at = CellIndex(r, 1, w);
   const DrawnCell* want = &want_[at];
-  const int tail = TailOf(want, w, caps_);
+  const int tail = tailOf(want);
   const auto changed = [&](int c) { return !ShowsSame(shown.cells[at + Count(c - 1)], want[c - 1]); };
   for (int c = 1; c <= w; ++c) {
     if (!changed(c)) continue;
@@ -705,7 +743,9 @@ void Writer::findStretches(const ShownFrame& shown, int r, std::vector<Stretch>&
 // blanks, or its characters (repeated where shorter). `cells`: what the
 // terminal shows from column 1, told what the stretch leaves; none while
 // only the bytes are counted.
-void Writer::stretchBody(const Stretch& s, Pen& pen, int w, DrawnCell* cells, std::string& out) const {
+void Writer::stretchBody(const Stretch& s, Pen& pen, DrawnCell* cells, ShownFrame::Margin* margin,
+                         std::string& out) const {
+  const int w = w_;
   const DrawnCell* want = &want_[CellIndex(s.row, 1, w)];
   const int k = s.last - s.first + 1;
   const auto erased = [&](int from, int to) {
@@ -714,6 +754,7 @@ void Writer::stretchBody(const Stretch& s, Pen& pen, int w, DrawnCell* cells, st
   if (s.toEnd) {
     out += "\x1b[K";
     erased(s.first, w);
+    erasedToRowEnd(margin, s.row, pen.held);
     return;
   }
   if (!s.needs.foregroundShows && caps_.erasesInCurrentBackground && caps_.eraseChars) {
@@ -728,7 +769,7 @@ void Writer::stretchBody(const Stretch& s, Pen& pen, int w, DrawnCell* cells, st
     int same = 1;
     while (c + same <= s.last && want[c + same - 1] == want[c - 1]) ++same;
     for (int left = same; left > 0;) {
-      const int written = equalCells(want[c - 1], c, left, pen, w, cells, out);
+      const int written = equalCells(want[c - 1], c, left, pen, cells, out);
       c += written;
       left -= written;
     }
@@ -738,18 +779,18 @@ void Writer::stretchBody(const Stretch& s, Pen& pen, int w, DrawnCell* cells, st
 // Up to `same` equal cells from column c, written at the pen: shades in the
 // alternate set, a character repeated, or the first alone. How many were
 // written.
-int Writer::equalCells(const DrawnCell& cell, int c, int same, Pen& pen, int w, DrawnCell* cells,
-                       std::string& out) const {
+int Writer::equalCells(const DrawnCell& cell, int c, int same, Pen& pen, DrawnCell* cells, std::string& out) const {
+  const int tc = termCol(c);
   if (same > 1 && shadesInAcs(cell, same)) {
-    shadeRun(out, pen, w, c, same, cell);
+    shadeRun(out, pen, tc, same, cell);
     if (cells != nullptr) std::fill(cells + c - 1, cells + c - 1 + same, cell);
     return same;
   }
-  const DrawnCell shows = put(out, pen, w, cell);
+  const DrawnCell shows = put(out, pen, cell);
   if (cells != nullptr) cells[c - 1] = shows;
   // As in a row: a repeat is never left one short of the last column.
-  if (c + same == w) --same;
-  if (!caps_.repeatChar || !Repeat(out, pen, w, c, same, shows)) return 1;
+  if (tc + same == termCols_) --same;
+  if (!caps_.repeatChar || !Repeat(out, pen, termCols_, tc, same, shows)) return 1;
   if (cells != nullptr) std::fill(cells + c, cells + c + same - 1, shows);
   return same;
 }
@@ -766,24 +807,25 @@ bool Writer::shadesInAcs(const DrawnCell& shade, int count) const {
 }
 
 // The k shades from column c in the alternate set, the pen standing at c.
-void Writer::shadeRun(std::string& out, Pen& pen, int w, int c, int k, const DrawnCell& shade) const {
+void Writer::shadeRun(std::string& out, Pen& pen, int c, int k, const DrawnCell& shade) const {
   sgrFor(out, pen, shade);
   out += caps_.enterAcs;
   out.append(Count(k), caps_.acsShade);
   out += caps_.exitAcs;
-  Advance(pen, c, k, w);
+  Advance(pen, c, k, termCols_);
 }
 
 // Moves to the stretch, sets its look and writes it; a stretch to the row's
 // end takes the rest of its row with it.
-void Writer::paint(ShownFrame* shown, int w, Pen& pen, Stretch& s, std::vector<Stretch>& all, std::string& out) const {
-  out += Motion(pen, s.row, s.first, caps_);
-  pen.row = s.row;
-  pen.col = s.first;
+void Writer::paint(ShownFrame* shown, Pen& pen, Stretch& s, std::vector<Stretch>& all, std::string& out) const {
+  out += Motion(pen, termRow(s.row), termCol(s.first), caps_);
+  pen.row = termRow(s.row);
+  pen.col = termCol(s.first);
   pen.pendingWrap = false;
-  const DrawnCell& first = want_[CellIndex(s.row, s.first, w)];
+  const DrawnCell& first = want_[CellIndex(s.row, s.first, w_)];
   AppendSgrChange(out, pen.held, s.needs.from(pen.held, first), s.needs.foregroundShows);
-  stretchBody(s, pen, w, shown != nullptr ? &shown->cells[CellIndex(s.row, 1, w)] : nullptr, out);
+  stretchBody(s, pen, shown != nullptr ? &shown->cells[CellIndex(s.row, 1, w_)] : nullptr,
+              shown != nullptr ? &shown->margin : nullptr, out);
   s.done = true;
   if (!s.toEnd) return;
   for (Stretch& o : all) {
@@ -797,7 +839,7 @@ void Writer::paint(ShownFrame* shown, int w, Pen& pen, Stretch& s, std::vector<S
 // names, or that differ.
 std::vector<Stretch> Writer::stretchesOf(const ShownFrame& shown, const std::vector<char>* rowsChanged) const {
   std::vector<Stretch> stretches;
-  for (int r = 1; r <= shown.rows; ++r) {
+  for (int r = 1; r <= h_; ++r) {
     const bool differs = rowsChanged != nullptr ? (*rowsChanged)[Count(r)] != 0 : rowDiffers(shown, r);
     if (differs) findStretches(shown, r, stretches);
   }
@@ -837,7 +879,8 @@ class LookCosts {
 // The stretch to paint next from the pen: the next in reading order, or a
 // later one that costs less to move to and set the look of.
 std::size_t Writer::nextStretch(const Pen& pen, const std::vector<Stretch>& stretches, std::size_t next,
-                                LookCosts& costs, int w) const {
+                                LookCosts& costs) const {
+  const int w = w_;
   const auto set = [&](std::size_t i) {
     const Stretch& o = stretches[i];
     if (pen.held && o.needs.metBy(*pen.held)) return std::size_t{0};
@@ -847,13 +890,14 @@ std::size_t Writer::nextStretch(const Pen& pen, const std::vector<Stretch>& stre
   costs.newStep();
   std::size_t best = next;
   const Stretch& n = stretches[next];
-  std::size_t bestCost = MotionSize(pen, n.row, n.first, caps_) + costs.of(next, pen.held.has_value(), set);
+  std::size_t bestCost =
+      MotionSize(pen, termRow(n.row), termCol(n.first), caps_) + costs.of(next, pen.held.has_value(), set);
   for (std::size_t i = next + 1; i < stretches.size() && bestCost > 0; ++i) {
     const Stretch& o = stretches[i];
     if (o.done) continue;
     const std::size_t look = costs.of(i, pen.held.has_value(), set);
     if (look >= bestCost) continue;
-    const std::size_t cost = look + MotionSize(pen, o.row, o.first, caps_);
+    const std::size_t cost = look + MotionSize(pen, termRow(o.row), termCol(o.first), caps_);
     if (cost < bestCost) best = i, bestCost = cost;
   }
   return best;
@@ -865,7 +909,6 @@ std::size_t Writer::nextStretch(const Pen& pen, const std::vector<Stretch>& stre
 // leave in effect.
 std::string Writer::byLooks(ShownFrame& shown, std::vector<Stretch> stretches, std::vector<std::size_t>& order,
                             bool commit, std::optional<Look>* held) const {
-  const int w = shown.cols;
   std::string out;
   Pen pen{shown.cursorRow, shown.cursorCol, shown.pendingWrap, shown.held};
   ShownFrame* cells = commit ? &shown : nullptr;
@@ -874,13 +917,13 @@ std::string Writer::byLooks(ShownFrame& shown, std::vector<Stretch> stretches, s
     for (std::size_t next = 0;;) {
       while (next < stretches.size() && stretches[next].done) ++next;
       if (next == stretches.size()) break;
-      const std::size_t i = nextStretch(pen, stretches, next, costs, w);
+      const std::size_t i = nextStretch(pen, stretches, next, costs);
       order.push_back(i);
-      paint(cells, w, pen, stretches[i], stretches, out);
+      paint(cells, pen, stretches[i], stretches, out);
     }
   } else {
     for (const std::size_t i : order) {
-      if (!stretches[i].done) paint(cells, w, pen, stretches[i], stretches, out);
+      if (!stretches[i].done) paint(cells, pen, stretches[i], stretches, out);
     }
   }
   if (held != nullptr) *held = pen.held;
@@ -901,7 +944,10 @@ ShownFrame Unwritten(const ShownFrame& shown, int top, int bottom) {
   kept.cursorCol = shown.cursorCol;
   kept.pendingWrap = shown.pendingWrap;
   kept.held = shown.held;
-  const auto at = [&](int r) { return shown.cells.begin() + static_cast<std::ptrdiff_t>(CellIndex(r, 1, shown.cols)); };
+  kept.margin = shown.margin;
+  const auto at = [&](int r) {
+    return shown.cells.begin() + static_cast<std::ptrdiff_t>(CellIndex(r, 1, shown.areaCols));
+  };
   kept.cells.assign(at(top), at(bottom + 1));
   return kept;
 }
@@ -911,8 +957,9 @@ void PutBack(ShownFrame& shown, const ShownFrame& kept, int top) {
   shown.cursorCol = kept.cursorCol;
   shown.pendingWrap = kept.pendingWrap;
   shown.held = kept.held;
+  shown.margin = kept.margin;
   std::copy(kept.cells.begin(), kept.cells.end(),
-            shown.cells.begin() + static_cast<std::ptrdiff_t>(CellIndex(top, 1, shown.cols)));
+            shown.cells.begin() + static_cast<std::ptrdiff_t>(CellIndex(top, 1, shown.areaCols)));
 }
 
 // What the attributes a frame leaves in effect cost the next key typed at
@@ -955,6 +1002,10 @@ std::string Writer::clearTo(ShownFrame& shown, const DrawnCell* background) cons
   }
   out += caps_.clearScreen;
   std::fill(shown.cells.begin(), shown.cells.end(), erased);
+  ShownFrame::Margin& m = shown.margin;
+  m.above = m.below = erased;
+  m.left.fill(erased);
+  m.right.fill(erased);
   shown.cursorRow = shown.cursorCol = 1;
   shown.pendingWrap = false;
   return out;
@@ -963,51 +1014,55 @@ std::string Writer::clearTo(ShownFrame& shown, const DrawnCell* background) cons
 // The background of most wanted blanks: what a clear had best leave.
 const DrawnCell* Writer::commonestBackground() const {
   std::vector<std::pair<const DrawnCell*, std::size_t>> blanks;
-  for (const DrawnCell& d : want_) {
-    if (!d.blank) continue;
+  const auto count = [&](const DrawnCell& d, std::size_t n) {
+    if (!d.blank || n == 0) return;
     auto it = std::find_if(blanks.begin(), blanks.end(), [&](const auto& b) { return b.first->look.bg == d.look.bg; });
     if (it == blanks.end()) {
-      blanks.emplace_back(&d, 1);
+      blanks.emplace_back(&d, n);
     } else {
-      ++it->second;
+      it->second += n;
     }
-  }
+  };
+  count(marginWant_, marginCells_);
+  for (const DrawnCell& d : want_) count(d, 1);
   const auto commonest =
       std::max_element(blanks.begin(), blanks.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
   return commonest != blanks.end() ? commonest->first : nullptr;
 }
 
 // The rows to scroll where the picture is what the terminal shows moved up
-// by whole rows: the region (the whole terminal, or the picture's rows) and
-// the distance that leave the most rows already right, when that is more
-// than staying.
+// by whole rows: the area's rows (the whole terminal where the area is as
+// tall as it, else a region of them) and the distance that leave the most
+// rows already right, when that is more than staying.
 std::optional<Scroll> Writer::findScroll(const ShownFrame& shown) const {
   if (!caps_.scrollUp && !caps_.indexLineFeed) return std::nullopt;
-  const int pictureRows = std::min(kMode12Rows, shown.rows - setup_.originRow);
-  std::vector<Scroll> regions = {Scroll{1, shown.rows, 0}};
-  if (caps_.scrollRegion && (setup_.originRow > 0 || pictureRows < shown.rows)) {
-    regions.push_back(Scroll{setup_.originRow + 1, setup_.originRow + pictureRows, 0});
-  }
-  std::vector<std::uint64_t> have(Count(shown.rows) + 1), want(Count(shown.rows) + 1);
-  for (int r = 1; r <= shown.rows; ++r) {
-    have[Count(r)] = RowKey(shown.cells, CellIndex(r, 1, shown.cols), shown.cols);
-    want[Count(r)] = RowKey(want_, CellIndex(r, 1, shown.cols), shown.cols);
+  const bool wholeHeight = top_ == 0 && h_ == termRows_;
+  if (!wholeHeight && !caps_.scrollRegion) return std::nullopt;
+  const Scroll region{termRow(1), termRow(h_), 0};
+  std::vector<std::uint64_t> have(Count(h_) + 1), want(Count(h_) + 1);
+  for (int r = 1; r <= h_; ++r) {
+    have[Count(r)] = RowKey(shown.cells, CellIndex(r, 1, w_), w_);
+    want[Count(r)] = RowKey(want_, CellIndex(r, 1, w_), w_);
   }
   std::optional<Scroll> best;
   int bestGain = 1;  // a scroll must save more than one row
-  for (const Scroll& region : regions) {
-    int staying = 0;
-    for (int r = region.top; r <= region.bottom; ++r) staying += have[Count(r)] == want[Count(r)] ? 1 : 0;
-    for (int by = 1; by < region.bottom - region.top; ++by) {
-      int moved = 0;
-      for (int r = region.top; r + by <= region.bottom; ++r) moved += have[Count(r + by)] == want[Count(r)] ? 1 : 0;
-      if (moved - staying > bestGain) {
-        bestGain = moved - staying;
-        best = Scroll{region.top, region.bottom, by};
-      }
+  int staying = 0;
+  for (int r = 1; r <= h_; ++r) staying += have[Count(r)] == want[Count(r)] ? 1 : 0;
+  for (int by = 1; by < h_ - 1; ++by) {
+    int moved = 0;
+    for (int r = 1; r + by <= h_; ++r) moved += have[Count(r + by)] == want[Count(r)] ? 1 : 0;
+    if (moved - staying > bestGain) {
+      bestGain = moved - staying;
+      best = Scroll{region.top, region.bottom, by};
     }
   }
   return best;
+}
+
+// What the last cell of a terminal row is to show: the margin's, where the
+// area stops short of the terminal's last column.
+const DrawnCell& Writer::rowEndWanted(int row) const {
+  return rightMargin_ ? marginWant_ : want_[CellIndex(row, w_, w_)];
 }
 
 std::string Writer::scroll(ShownFrame& shown, const Scroll& s) const {
@@ -1016,7 +1071,7 @@ std::string Writer::scroll(ShownFrame& shown, const Scroll& s) const {
   // What the rows brought in show: the background in effect (bce), else
   // the terminal's own one, which a reset makes sure of in every emulator.
   if (caps_.erasesInCurrentBackground) {
-    const DrawnCell& bottom = want_[CellIndex(s.bottom, shown.cols, shown.cols)];
+    const DrawnCell& bottom = rowEndWanted(s.bottom - top_);
     if (bottom.blank && !bottom.defaultBackground) {
       Pen pen{0, 0, false, shown.held};
       sgrFor(out, pen, bottom);
@@ -1053,13 +1108,112 @@ std::string Writer::scroll(ShownFrame& shown, const Scroll& s) const {
     shown.cursorRow = 0;
   }
   shown.fullMargins = true;
+  // The area's rows move, and with them what the margin shows beside them.
   const DrawnCell erased = ErasedCell(shown.held ? &*shown.held : nullptr, caps_.erasesInCurrentBackground);
-  const auto rowAt = [&](int r) { return shown.cells.begin() + static_cast<std::ptrdiff_t>(CellIndex(r, 1, shown.cols)); };
-  std::copy(rowAt(s.top + s.by), rowAt(s.bottom + 1), rowAt(s.top));
-  std::fill(rowAt(s.bottom - s.by + 1), rowAt(s.bottom + 1), erased);
+  const int top = s.top - top_, bottom = s.bottom - top_;
+  const auto rowAt = [&](int r) { return shown.cells.begin() + static_cast<std::ptrdiff_t>(CellIndex(r, 1, w_)); };
+  std::copy(rowAt(top + s.by), rowAt(bottom + 1), rowAt(top));
+  std::fill(rowAt(bottom - s.by + 1), rowAt(bottom + 1), erased);
+  ShownFrame::Margin& m = shown.margin;
+  for (int r = top; r <= bottom; ++r) {
+    const bool in = r + s.by <= bottom;
+    m.left[Count(r - 1)] = in ? m.left[Count(r + s.by - 1)] : erased;
+    m.right[Count(r - 1)] = in ? m.right[Count(r + s.by - 1)] : erased;
+  }
   if (shown.cursorRow == 0) shown.cursorCol = 0;
   shown.pendingWrap = false;
   return out;
+}
+
+// True where the margin shows what it is to: every part of it there is.
+bool Writer::marginShows(const ShownFrame& shown) const {
+  if (marginCells_ == 0) return true;
+  const ShownFrame::Margin& m = shown.margin;
+  if (top_ > 0 && !ShowsSame(m.above, marginWant_)) return false;
+  if (top_ + h_ < termRows_ && !ShowsSame(m.below, marginWant_)) return false;
+  for (int r = 1; r <= h_; ++r) {
+    if (left_ > 0 && !ShowsSame(m.left[Count(r - 1)], marginWant_)) return false;
+    if (rightMargin_ && !ShowsSame(m.right[Count(r - 1)], marginWant_)) return false;
+  }
+  return true;
+}
+
+// The parts of the margin that do not show what they are to, painted: each
+// row's part an erase where the terminal erases in the colour set (to the
+// row's end, or counted), else blanks written out (repeated where it can).
+// Blanks are written only where the margin is small enough (the margin is
+// what the clear leaves where not): so its bytes never grow past a bound.
+void Writer::marginRow(std::string& out, Pen& pen, int row, int col, int count) const {
+  out += Motion(pen, row, col, caps_);
+  pen.row = row;
+  pen.col = col;
+  pen.pendingWrap = false;
+  if (marginWant_.defaultBackground) {
+    if (pen.held) out += "\x1b[0m";
+    pen.held.reset();
+  } else {
+    sgrFor(out, pen, marginWant_);
+  }
+  const bool erase = caps_.erasesInCurrentBackground || marginWant_.defaultBackground;
+  if (erase && col + count - 1 == termCols_ && caps_.eraseLine) {
+    out += "\x1b[K";
+    return;
+  }
+  if (erase && caps_.eraseChars) {
+    Csi(out, count, 'X');
+    return;
+  }
+  out += ' ';
+  int left = count - 1;
+  // As in a row: a repeat is never left one short of the last column.
+  if (left > 1 && caps_.repeatChar && col + count != termCols_) {
+    Csi(out, left, 'b');
+    left = 0;
+  }
+  out.append(Count(left), ' ');
+  Advance(pen, col, count, termCols_);
+}
+
+std::string Writer::paintMargin(ShownFrame& shown) const {
+  if (marginShows(shown)) return {};
+  std::string out;
+  Pen pen{shown.cursorRow, shown.cursorCol, shown.pendingWrap, shown.held};
+  const auto paintRow = [&](int row, int col, int count) { marginRow(out, pen, row, col, count); };
+  ShownFrame::Margin& m = shown.margin;
+  const auto band = [&](DrawnCell& part, int from, int to) {
+    if (from > to || ShowsSame(part, marginWant_)) return;
+    for (int row = from; row <= to; ++row) paintRow(row, 1, termCols_);
+    part = marginWant_;
+  };
+  band(m.above, 1, top_);
+  for (int r = 1; r <= h_; ++r) {
+    DrawnCell& l = m.left[Count(r - 1)];
+    if (left_ > 0 && !ShowsSame(l, marginWant_)) {
+      paintRow(termRow(r), 1, left_);
+      l = marginWant_;
+    }
+    DrawnCell& rt = m.right[Count(r - 1)];
+    if (rightMargin_ && !ShowsSame(rt, marginWant_)) {
+      paintRow(termRow(r), termCol(w_) + 1, termCols_ - termCol(w_));
+      rt = marginWant_;
+    }
+  }
+  band(m.below, top_ + h_ + 1, termRows_);
+  shown.cursorRow = pen.row;
+  shown.cursorCol = pen.col;
+  shown.pendingWrap = pen.pendingWrap;
+  shown.held = pen.held;
+  return out;
+}
+
+// An erase to the row's end from the area leaves the margin right of it as
+// the margin is to be: where there is none, or it is to show that blank.
+bool Writer::tailReachesMargin(const DrawnCell& end) const {
+  return !rightMargin_ || (end.blank && !marginWant_.defaultBackground && end.look.bg == marginWant_.look.bg);
+}
+
+void Writer::erasedToRowEnd(ShownFrame::Margin* margin, int row, const std::optional<Look>& held) const {
+  if (margin != nullptr && rightMargin_) margin->right[Count(row - 1)] = ErasedCell(held ? &*held : nullptr, true);
 }
 
 // The cells' bytes: the changes alone, after a clear, or after a scroll,
@@ -1070,28 +1224,32 @@ std::string Writer::cellsOf(ShownFrame& shown, bool* cleared) const {
   if (known == 0) {
     *cleared = true;
     std::string frame = clearTo(shown, commonestBackground());
+    frame += paintMargin(shown);
     return frame + bestBody(shown);
   }
-  if (differ == 0) return {};
+  if (differ == 0 && marginShows(shown)) return {};
   // Other ways than the changes alone: a clear first where much changes, a
   // scroll where the picture moved up.
   std::optional<ShownFrame> alternative;
   std::string frame;
-  if (differ * 4 >= want_.size()) {
+  if (differ * 4 >= want_.size() + marginCells_) {
     alternative = shown;
     frame = clearTo(*alternative, commonestBackground());
+    frame += paintMargin(*alternative);
     frame += bestBody(*alternative);
   }
   if (const std::optional<Scroll> s = findScroll(shown)) {
     ShownFrame scrolled = shown;
     std::string byScroll = scroll(scrolled, *s);
+    byScroll += paintMargin(scrolled);
     byScroll += bestBody(scrolled);
     if (!alternative || byScroll.size() < frame.size()) {
       frame = std::move(byScroll);
       alternative = std::move(scrolled);
     }
   }
-  std::string direct = bestBody(shown, &rowChanged_);
+  std::string direct = paintMargin(shown);
+  direct += bestBody(shown, &rowChanged_);
   if (!alternative || direct.size() <= frame.size()) return direct;
   shown = std::move(*alternative);
   *cleared = true;
@@ -1143,8 +1301,8 @@ void Writer::cursor(std::string& out, ShownFrame& shown, const ScreenState& next
 // they are all on its own row and it stays there (typing).
 bool Writer::typing(int cursorRowBefore, const ScreenState& next, bool cleared) const {
   const int cursorRowAfter = next.cursorRow + setup_.originRow;
-  return !cleared && next.cursorVisible && firstChangedRow_ == lastChangedRow_ && firstChangedRow_ == cursorRowBefore &&
-         cursorRowAfter == cursorRowBefore;
+  return !cleared && marginClean_ && next.cursorVisible && firstChangedRow_ == lastChangedRow_ &&
+         firstChangedRow_ == cursorRowBefore && cursorRowAfter == cursorRowBefore;
 }
 
 // The sets of tools tried on each row: none, all the terminal has, and all
@@ -1163,30 +1321,59 @@ std::vector<RowTools> ToolSets(const TerminalCapabilities& caps) {
 
 void Writer::compare(const ShownFrame& shown) {
   known_ = differ_ = 0;
-  rowChanged_.assign(Count(shown.rows) + 1, 0);
+  rowChanged_.assign(Count(h_) + 1, 0);
   firstChangedRow_ = lastChangedRow_ = 0;
-  for (int r = 1; r <= shown.rows; ++r) {
-    for (std::size_t i = CellIndex(r, 1, shown.cols); i < CellIndex(r + 1, 1, shown.cols); ++i) {
+  for (int r = 1; r <= h_; ++r) {
+    for (std::size_t i = CellIndex(r, 1, w_); i < CellIndex(r + 1, 1, w_); ++i) {
       known_ += shown.cells[i].known ? 1 : 0;
       if (ShowsSame(shown.cells[i], want_[i])) continue;
       ++differ_;
       rowChanged_[Count(r)] = 1;
     }
     if (rowChanged_[Count(r)] == 0) continue;
-    if (firstChangedRow_ == 0) firstChangedRow_ = r;
-    lastChangedRow_ = r;
+    if (firstChangedRow_ == 0) firstChangedRow_ = termRow(r);
+    lastChangedRow_ = termRow(r);
   }
+  marginClean_ = marginShows(shown);
+}
+
+// The area at the setup's origin, as much of it as the terminal holds, and
+// what the margin around it is to show: black, unless the terminal erases
+// only in its own default background and the margin is too large to write
+// out blank by blank (then what a clear leaves).
+void Writer::placeArea(ShownFrame& shown) {
+  termRows_ = shown.rows;
+  termCols_ = shown.cols;
+  const int areaRows = std::clamp(termRows_ - setup_.originRow, 0, kMode12Rows);
+  const int areaCols = std::clamp(termCols_ - setup_.originCol, 0, kColumns);
+  if (shown.top != setup_.originRow || shown.left != setup_.originCol || shown.areaRows != areaRows ||
+      shown.areaCols != areaCols) {
+    shown.top = setup_.originRow;
+    shown.left = setup_.originCol;
+    shown.areaRows = areaRows;
+    shown.areaCols = areaCols;
+    shown.place();
+  }
+  h_ = areaRows;
+  w_ = areaCols;
+  top_ = setup_.originRow;
+  left_ = setup_.originCol;
+  rightMargin_ = left_ + w_ < termCols_;
+  marginCells_ = Count(std::max(termRows_, 0)) * Count(std::max(termCols_, 0)) - Count(h_) * Count(w_);
+  marginWant_ = BlackCell(setup_.depth);
+  if (!caps_.erasesInCurrentBackground && marginCells_ > kMostMarginBlanks) marginWant_ = ErasedCell(nullptr, false);
 }
 
 std::string Writer::run(ShownFrame& shown, const ScreenState& next) {
+  placeArea(shown);
   wanted(shown, next);
   toolSets_ = ToolSets(caps_);
   compare(shown);
   typedLook_ = nullptr;
-  const int pictureRows = std::min(next.rows, shown.rows - setup_.originRow);
+  const int pictureRows = std::min(next.rows, h_);
   if (next.cursorVisible && next.cursorRow >= 1 && next.cursorRow <= pictureRows) {
-    const int col = std::clamp(next.shownCursorCol() + setup_.originCol - 1, 1, shown.cols);
-    typedLook_ = &want_[CellIndex(next.cursorRow + setup_.originRow, col, shown.cols)];
+    const int col = std::clamp(next.shownCursorCol() + left_ - 1, 1, termCols_) - left_;
+    typedLook_ = col >= 1 && col <= w_ ? &want_[CellIndex(next.cursorRow, col, w_)] : &marginWant_;
   }
   const int cursorRowBefore = shown.cursorRow;
   bool cleared = false;
@@ -1207,10 +1394,18 @@ std::string Writer::run(ShownFrame& shown, const ScreenState& next) {
 
 }  // namespace
 
+void ShownFrame::place() {
+  cells.assign(Count(std::max(areaRows, 0)) * Count(std::max(areaCols, 0)), DrawnCell{});
+  margin = Margin{};
+}
+
 void ShownFrame::forget(int termRows, int termCols) {
   rows = termRows;
   cols = termCols;
-  cells.assign(Count(std::max(rows, 0)) * Count(std::max(cols, 0)), DrawnCell{});
+  top = left = -1;
+  areaRows = areaCols = 0;
+  cells.clear();
+  margin = Margin{};
   cursorRow = cursorCol = 0;
   pendingWrap = false;
   held.reset();

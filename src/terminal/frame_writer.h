@@ -4,6 +4,7 @@
 // the bytes.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,13 +16,33 @@
 
 namespace nuvo {
 
-// What the terminal shows, as far as it is known.
+// What the terminal shows, as far as it is known. Cell by cell only in the
+// picture's area (the 80 x 30 cells at the origin, or the part of them the
+// terminal holds); around it, the margin, each part of which is told by one
+// cell that it shows throughout. So what is kept does not grow with the
+// terminal's size.
 struct ShownFrame {
   enum class Cursor { kUnknown, kHidden, kShown };
 
+  // The parts of the margin: the rows above and below the area, and left and
+  // right of each of its rows. A part that is not there is never looked at.
+  struct Margin {
+    DrawnCell above;
+    DrawnCell below;
+    std::array<DrawnCell, kMode12Rows> left{};
+    std::array<DrawnCell, kMode12Rows> right{};
+  };
+
   int rows = 0;  // the terminal's size
   int cols = 0;
-  std::vector<DrawnCell> cells;  // row by row
+  // The area: terminal rows above it and columns left of it (-1 until a
+  // frame places it), and its size.
+  int top = -1;
+  int left = -1;
+  int areaRows = 0;
+  int areaCols = 0;
+  std::vector<DrawnCell> cells;  // the area's, row by row
+  Margin margin;
   // Where the terminal's cursor stands, rows and columns from 1; 0 when not
   // known. `pendingWrap`: a character was just written into the last column
   // and the cursor waits there to wrap.
@@ -39,11 +60,15 @@ struct ShownFrame {
   // someone else, another colour depth): the next frame draws everything.
   void forget(int termRows, int termCols);
   void forget() { forget(rows, cols); }
+  // The area's cells and the margin not known (the area was placed anew);
+  // nothing else changes.
+  void place();
 
+  // A cell of the area, rows and columns from 1 within it.
   DrawnCell& at(int row, int col) { return cells[index(row, col)]; }
   const DrawnCell& at(int row, int col) const { return cells[index(row, col)]; }
   std::size_t index(int row, int col) const {
-    return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(col - 1);
+    return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(areaCols) + static_cast<std::size_t>(col - 1);
   }
 };
 

@@ -243,6 +243,14 @@ std::string Terminal::show(const ScreenState& picture) {
   return bytes;
 }
 
+std::string Terminal::showElsewhere(const ScreenState& picture, int rows, int cols) {
+  shown_.forget(rows, cols);
+  const Origin o = PictureOrigin(rows, cols);
+  std::string bytes = WriteFrame(shown_, showable(picture), FrameSetup{caps_, depth_, utf8_, o.row, o.col, latin1_});
+  shown_.forget(rows_, cols_);
+  return bytes;
+}
+
 // In UTF-8 an alternate-set character is looked up with the set made ready,
 // as in the emulator.
 Terminal::Wanted Terminal::wanted(const DrawnCell& d) const {

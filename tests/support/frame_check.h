@@ -45,6 +45,13 @@ class Terminal {
   std::string show(const ScreenState& picture);
   // The writer forgets what the terminal shows (the emulator keeps it).
   void forget() { shown_.forget(); }
+  // The picture written for a window of rows x cols that the emulator does
+  // not show (one too large to emulate), as after a resize to it, and then
+  // the window back at the emulator's size: the writer knows nothing of it
+  // then. The bytes of the frame in that window.
+  std::string showElsewhere(const ScreenState& picture, int rows, int cols);
+  // The cells the writer keeps, of what the terminal shows and its room.
+  std::size_t keptCells() const { return shown_.cells.size() + shown_.room.size(); }
   // Full blocks may be drawn as U+2588 from the next frame on (as once the
   // terminal's name says it draws them edge to edge).
   void joinBlocks() { caps_.blockGlyphJoins = true; }
