@@ -2,7 +2,7 @@
 # Instructions a frame, counted by callgrind, for the frame writer and for
 # ncursesw's drawing calls (setting every cell, wnoutrefresh, doupdate) on the
 # same frames: each work case of nuvo_bench run once under callgrind, only
-# the counted frames collected (nuvo_counted_frames, curses_counted_frame).
+# the counted frames collected (NuvoCountedFrames, CursesCountedFrame).
 # Instruction counts do not move with the machine's load, unlike the bench's
 # CPU times.
 #
@@ -39,10 +39,10 @@ printf '%-34s %14s %14s %7s\n' "case" "Nuvo Ir/frame" "ncurses Ir/fr" "ratio"
 for name in "${cases[@]}"; do
   out="$work/profile"
   NUVO_BENCH_WORK_CASE="$name" NUVO_BENCH_WORK_REPEAT="$repeat" valgrind --tool=callgrind --callgrind-out-file="$out" \
-    --collect-atstart=no --toggle-collect=nuvo_counted_frames --toggle-collect=curses_counted_frame \
+    --collect-atstart=no --toggle-collect=NuvoCountedFrames --toggle-collect=CursesCountedFrame \
     "$bench" >/dev/null 2>"$work/log" || { echo "callgrind.sh: '$name' failed" >&2; cat "$work/log" >&2; exit 1; }
-  nuvo=$(inclusive "$out" nuvo_counted_frames)
-  curses=$(inclusive "$out" curses_counted_frame)
+  nuvo=$(inclusive "$out" NuvoCountedFrames)
+  curses=$(inclusive "$out" CursesCountedFrame)
   printf '%s\t%s\t%s\n' "$name" "${nuvo:-0}" "${curses:-0}" >>"$work/figures"
 done
 # Per frame: the bench says how many frames a case counts.

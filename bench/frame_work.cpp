@@ -149,14 +149,14 @@ struct Runner {
 
 // The counted frames, each side in a function of its own that callgrind can
 // collect alone; the seconds of CPU time they took.
-extern "C" __attribute__((noinline)) double nuvo_counted_frames(nuvo::bench::Runner* run) {
+extern "C" __attribute__((noinline)) double NuvoCountedFrames(nuvo::bench::Runner* run) {
   const double t0 = nuvo::bench::ThreadSeconds();
   for (const nuvo::ScreenState& s : run->c.counted) run->bytes += nuvo::WriteFrame(run->shown, s, run->setup()).size();
   return nuvo::bench::ThreadSeconds() - t0;
 }
 
 // One of ncurses's counted frames: what it sent is collected outside.
-extern "C" __attribute__((noinline)) double curses_counted_frame(nuvo::bench::Runner* run, std::size_t i) {
+extern "C" __attribute__((noinline)) double CursesCountedFrame(nuvo::bench::Runner* run, std::size_t i) {
   const double t0 = nuvo::bench::ThreadSeconds();
   run->peer.draw(run->countedCells[i]);
   return nuvo::bench::ThreadSeconds() - t0;
@@ -169,10 +169,10 @@ namespace {
 std::pair<double, double> Repeat(Runner& run) {
   for (const ScreenState& s : run.c.lead) WriteFrame(run.shown, s, run.setup());
   for (const PeerFrame& f : run.leadCells) run.peer.show(f);
-  const double nuvo = nuvo_counted_frames(&run);
+  const double nuvo = NuvoCountedFrames(&run);
   double curses = 0;
   for (std::size_t i = 0; i < run.countedCells.size(); ++i) {
-    curses += curses_counted_frame(&run, i);
+    curses += CursesCountedFrame(&run, i);
     run.peer.collect();
   }
   return {nuvo, curses};

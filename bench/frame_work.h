@@ -30,8 +30,8 @@ int WorkCaseFrames(const std::string& name);
 // type or ncurses is missing.
 std::vector<Work> MeasureWork(int repetitions, std::string* error);
 
-// One case, once, its counted frames drawn inside nuvo_counted_frames and
-// curses_counted_frame (for callgrind's --toggle-collect). False when the
+// One case, once, its counted frames drawn inside NuvoCountedFrames and
+// CursesCountedFrame (for callgrind's --toggle-collect). False when the
 // case is not known or cannot run.
 bool RunWorkCase(const std::string& name, int repetitions, std::string* error);
 
