@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string_view>
 #include <utility>
@@ -383,6 +384,7 @@ class Writer {
   bool typing(int cursorRowBefore, const ScreenState& next, bool cleared) const;
 
   void placeArea(ShownFrame& shown);
+  void changedRows(const ShownFrame& shown, const ScreenState& next);
   std::string paintMargin(ShownFrame& shown) const;
   // One row's part of the margin, `count` cells from terminal column col.
   void marginRow(std::string& out, Pen& pen, int row, int col, int count) const;
@@ -415,10 +417,33 @@ class Writer {
   int lastChangedRow_ = 0;
   const DrawnCell* typedLook_ = nullptr;  // the wanted cell under a cursor on show
   bool marginClean_ = true;  // the margin showed what it is to before the frame
+  // Every row is to be compared, or only those whose picture changed.
+  bool all_ = true;
+  std::vector<char> pictureChanged_;  // rows of the area (from 1)
+  std::uint32_t drawnKey_ = 0;
 };
 
+// The rows whose picture differs from the one the area shows (all where
+// that is not known, or the setup changed how cells are drawn).
+void Writer::changedRows(const ShownFrame& shown, const ScreenState& next) {
+  const int rows = std::clamp(next.rows, 1, kMode12Rows);
+  const std::uint32_t key = static_cast<std::uint32_t>(setup_.depth) | (setup_.utf8 ? 1U << 8 : 0U) |
+                            (setup_.latin1 ? 1U << 9 : 0U) |
+                            (static_cast<std::uint32_t>(static_cast<unsigned char>(caps_.acsBlock)) << 16) |
+                            (static_cast<std::uint32_t>(static_cast<unsigned char>(caps_.acsShade)) << 24);
+  drawnKey_ = key;
+  all_ = setup_.compareAll || shown.drawnRows != rows || shown.drawnKey != key || want_.size() != shown.cells.size();
+  pictureChanged_.assign(Count(h_) + 1, all_ ? 1 : 0);
+  if (all_) return;
+  const std::size_t width = Count(kColumns) * sizeof(Cell);
+  for (int r = 1; r <= std::min(rows, h_); ++r) {
+    const std::size_t at = CellIndex(r, 1, kColumns);
+    pictureChanged_[Count(r)] = std::memcmp(&shown.drawn[at], &next.cells[at], width) != 0 ? 1 : 0;
+  }
+}
+
 void Writer::wanted(const ShownFrame& shown, const ScreenState& next) {
-  want_.assign(shown.cells.size(), BlackCell(setup_.depth));
+  if (all_) want_.assign(shown.cells.size(), BlackCell(setup_.depth));
   // A picture has few distinct cells, mostly in runs: each is turned into
   // its look once.
   std::vector<std::pair<Cell, DrawnCell>> distinct;
@@ -426,6 +451,7 @@ void Writer::wanted(const ShownFrame& shown, const ScreenState& next) {
   const int rows = std::min(std::clamp(next.rows, 1, kMode12Rows), h_);
   const int cols = std::min(kColumns, w_);
   for (int r = 1; r <= rows; ++r) {
+    if (pictureChanged_[Count(r)] == 0) continue;
     for (int c = 1; c <= cols; ++c) {
       const Cell& cell = next.at(r, c);
       if (last >= distinct.size() || !(distinct[last].first == cell)) {
@@ -1036,6 +1062,8 @@ const DrawnCell* Writer::commonestBackground() const {
 // rows already right, when that is more than staying.
 std::optional<Scroll> Writer::findScroll(const ShownFrame& shown) const {
   if (!caps_.scrollUp && !caps_.indexLineFeed) return std::nullopt;
+  // A scroll saves at most the rows that differ now: it must save two.
+  if (std::count(rowChanged_.begin(), rowChanged_.end(), 1) < 2) return std::nullopt;
   const bool wholeHeight = top_ == 0 && h_ == termRows_;
   if (!wholeHeight && !caps_.scrollRegion) return std::nullopt;
   const Scroll region{termRow(1), termRow(h_), 0};
@@ -1319,13 +1347,18 @@ std::vector<RowTools> ToolSets(const TerminalCapabilities& caps) {
   return sets;
 }
 
+// How the terminal compares with what is wanted: in every row, or where
+// the area showed the last picture whole, only in the rows whose picture
+// changed (the others show it still).
 void Writer::compare(const ShownFrame& shown) {
   known_ = differ_ = 0;
   rowChanged_.assign(Count(h_) + 1, 0);
   firstChangedRow_ = lastChangedRow_ = 0;
+  if (!all_) known_ = shown.cells.size();
   for (int r = 1; r <= h_; ++r) {
+    if (pictureChanged_[Count(r)] == 0) continue;
     for (std::size_t i = CellIndex(r, 1, w_); i < CellIndex(r + 1, 1, w_); ++i) {
-      known_ += shown.cells[i].known ? 1 : 0;
+      if (all_) known_ += shown.cells[i].known ? 1 : 0;
       if (ShowsSame(shown.cells[i], want_[i])) continue;
       ++differ_;
       rowChanged_[Count(r)] = 1;
@@ -1366,6 +1399,7 @@ void Writer::placeArea(ShownFrame& shown) {
 
 std::string Writer::run(ShownFrame& shown, const ScreenState& next) {
   placeArea(shown);
+  changedRows(shown, next);
   wanted(shown, next);
   toolSets_ = ToolSets(caps_);
   compare(shown);
@@ -1388,6 +1422,10 @@ std::string Writer::run(ShownFrame& shown, const ScreenState& next) {
   }
   out += frame;
   cursor(out, shown, next);
+  // The area shows this picture whole now.
+  shown.drawn = next.cells;
+  shown.drawnRows = std::clamp(next.rows, 1, kMode12Rows);
+  shown.drawnKey = drawnKey_;
   if (setup_.synchronizedOutput && !out.empty()) return std::string(kFrameBegin) + out + std::string(kFrameEnd);
   return out;
 }
@@ -1397,6 +1435,7 @@ std::string Writer::run(ShownFrame& shown, const ScreenState& next) {
 void ShownFrame::place() {
   cells.assign(Count(std::max(areaRows, 0)) * Count(std::max(areaCols, 0)), DrawnCell{});
   margin = Margin{};
+  drawnRows = 0;
 }
 
 void ShownFrame::forget(int termRows, int termCols) {
@@ -1406,6 +1445,7 @@ void ShownFrame::forget(int termRows, int termCols) {
   areaRows = areaCols = 0;
   cells.clear();
   margin = Margin{};
+  drawnRows = 0;
   cursorRow = cursorCol = 0;
   pendingWrap = false;
   held.reset();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,6 +56,12 @@ struct ShownFrame {
   bool cursorNormal = false;  // the entry's whole cnorm was sent since the cursor was last not known
   bool fullMargins = false;   // the scroll region is known to be the whole screen
   std::vector<DrawnCell> room;  // the writer's room for the wanted cells, reused frame after frame
+  // The picture the area shows, as last written, and how it was turned into
+  // terminal cells: the next frame compares only the rows whose cells differ
+  // from it. `drawnRows` 0: nothing is known of it (all rows are compared).
+  std::array<Cell, std::size_t{kColumns} * kMode12Rows> drawn{};
+  int drawnRows = 0;
+  std::uint32_t drawnKey = 0;
 
   // Nothing is known any more (a new size, a terminal that was used by
   // someone else, another colour depth): the next frame draws everything.
@@ -82,6 +89,9 @@ struct FrameSetup {
   int originCol = 0;
   bool latin1 = false;  // not UTF-8: the terminal shows ISO 8859-1
   bool synchronizedOutput = false;  // wrap each frame in mode 2026 (the terminal said it has it)
+  // Every row compared with what the terminal shows, not only those whose
+  // picture changed since the last frame: the check of that shortcut.
+  bool compareAll = false;
 };
 
 // Where the 80 x 30 picture area stands in a terminal of that size: centred

@@ -56,7 +56,8 @@ class Terminal {
   // terminal's name says it draws them edge to edge).
   void joinBlocks() { caps_.blockGlyphJoins = true; }
   // Empty when the emulator shows exactly `expected` (at the centred
-  // origin, black around it) with its cursor; else the first difference.
+  // origin, black around it) with its cursor, and every frame's bytes were
+  // those of a comparison of every row; else the first difference.
   std::string mismatch(const ScreenState& picture) const;
 
   int rows() const { return rows_; }
@@ -86,6 +87,7 @@ class Terminal {
   int rows_;
   int cols_;
   ShownFrame shown_;
+  std::string mismatchOfRows_;  // the shortcut of changed rows missed something
   std::unique_ptr<Emulator> vt_;
 };
 
