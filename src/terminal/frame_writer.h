@@ -92,6 +92,10 @@ struct FrameSetup {
   // Every row compared with what the terminal shows, not only those whose
   // picture changed since the last frame: the check of that shortcut.
   bool compareAll = false;
+  // Which painter writes the changed cells: the shorter of the two, or one
+  // of them alone (so that each can be checked alone).
+  enum class Painter { kShorter, kRows, kStretches };
+  Painter painter = Painter::kShorter;
 };
 
 // Where the 80 x 30 picture area stands in a terminal of that size: centred

@@ -239,6 +239,7 @@ std::string Terminal::show(const ScreenState& picture) {
   const ScreenState next = showable(picture);
   const Origin o = PictureOrigin(rows_, cols_);
   FrameSetup setup{caps_, depth_, utf8_, o.row, o.col, latin1_};
+  setup.painter = painter_;
   // The writer looks only at the rows whose picture changed; compared in
   // full, every row, it must come to the very same bytes.
   ShownFrame whole = shown_;
@@ -256,7 +257,9 @@ std::string Terminal::show(const ScreenState& picture) {
 std::string Terminal::showElsewhere(const ScreenState& picture, int rows, int cols) {
   shown_.forget(rows, cols);
   const Origin o = PictureOrigin(rows, cols);
-  std::string bytes = WriteFrame(shown_, showable(picture), FrameSetup{caps_, depth_, utf8_, o.row, o.col, latin1_});
+  FrameSetup setup{caps_, depth_, utf8_, o.row, o.col, latin1_};
+  setup.painter = painter_;
+  std::string bytes = WriteFrame(shown_, showable(picture), setup);
   shown_.forget(rows_, cols_);
   return bytes;
 }

@@ -65,6 +65,8 @@ class Terminal {
   // The terminal turned out to have another colour depth: the writer writes
   // for it and the check expects it (the emulator keeps what it shows).
   void setDepth(ColourDepth depth) { depth_ = depth; }
+  // Which painter the writer uses (each can be checked alone).
+  void setPainter(FrameSetup::Painter painter) { painter_ = painter; }
 
  private:
   struct Emulator;
@@ -87,7 +89,8 @@ class Terminal {
   int rows_;
   int cols_;
   ShownFrame shown_;
-  std::string mismatchOfRows_;  // the shortcut of changed rows missed something
+  std::string mismatchOfRows_;
+  FrameSetup::Painter painter_ = FrameSetup::Painter::kShorter;  // the shortcut of changed rows missed something
   std::unique_ptr<Emulator> vt_;
 };
 

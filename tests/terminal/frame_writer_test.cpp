@@ -49,6 +49,11 @@ TEST(FrameWriter, EmulatorShowsEveryFrameForEveryTerminalDepthAndCharset) {
         const int joins = pick(3);
         used.blockGlyphJoins = joins == 0;
         Terminal t(used, d.depth, utf8, size.rows, size.cols, latin1);
+        // The shorter of the two painters, or either alone.
+        const FrameSetup::Painter painters[] = {FrameSetup::Painter::kShorter, FrameSetup::Painter::kRows,
+                                                FrameSetup::Painter::kStretches};
+        const FrameSetup::Painter painter = painters[pick(3)];
+        t.setPainter(painter);
         ScreenState s = check::RandomFrame(pick);
         for (int frame = 0; frame < 30; ++frame) {
           if (frame > 0) s = check::Mutate(s, pick);
@@ -57,7 +62,8 @@ TEST(FrameWriter, EmulatorShowsEveryFrameForEveryTerminalDepthAndCharset) {
           const std::string bytes = t.show(s);
           const std::string why = t.mismatch(s);
           ASSERT_EQ(why, "") << term << ", " << d.name << " colours, " << (utf8 ? "UTF-8" : latin1 ? "Latin-1" : "ASCII") << ", "
-                             << size.cols << "x" << size.rows << ", frame " << frame << "\n"
+                             << size.cols << "x" << size.rows << ", painter " << static_cast<int>(painter) << ", frame "
+                             << frame << "\n"
                              << ::testing::PrintToString(bytes);
         }
       }
