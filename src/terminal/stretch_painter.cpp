@@ -1,6 +1,7 @@
 #include "terminal/stretch_painter.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace nuvo {
 
@@ -103,18 +104,18 @@ int StretchPainter::equalCells(const DrawnCell& cell, int c, int same, Pen& pen,
   return same;
 }
 
-// Moves to the stretch, sets its look and writes it; a stretch to the row's
-// end takes the rest of its row with it.
-void StretchPainter::paintOne(ShownFrame* shown, Pen& pen, Stretch& s, std::vector<Stretch>& all, std::string& out) const {
+// Moves to stretch i, sets its look and writes it; a stretch to the row's
+// end takes the rest of its row with it (the stretches after it there).
+void StretchPainter::paintOne(ShownFrame* shown, Pen& pen, std::vector<Stretch>& all, std::size_t i,
+                              std::string& out) const {
+  Stretch& s = all[i];
   runs_.moveTo(out, pen, s.row, s.first);
   AppendSgrChange(out, pen.held, s.needs.from(pen.held, runs_.want(s.row, s.first)), s.needs.foregroundShows);
   stretchBody(s, pen, shown != nullptr ? &shown->cells[CellIndex(s.row, 1, runs_.cols())] : nullptr,
               shown != nullptr ? &shown->margin : nullptr, out);
   s.done = true;
   if (!s.toEnd) return;
-  for (Stretch& o : all) {
-    if (o.row == s.row && o.first > s.first) o.done = true;
-  }
+  for (std::size_t j = i + 1; j < all.size() && all[j].row == s.row; ++j) all[j].done = true;
 }
 
 // The changed cells stretch by stretch: after each, the next in reading
@@ -130,20 +131,41 @@ std::vector<Stretch> StretchPainter::find(const ShownFrame& shown, const std::ve
   return stretches;
 }
 
-// What setting the look of each stretch costs from the look in effect:
-// worked out once for each distinct look a step, where something is in
-// effect (else for each stretch, as the look set then depends on it).
+// The stretches by look, for the search of the next one: each look's
+// stretches in reading order, those painted skipped at once (each look's list
+// with, for every place, the first one not painted at or after it), and
+// what setting each look costs from the look in effect, worked out once for
+// each look while that stays in effect (for each stretch where nothing is in
+// effect, as the look set then depends on it).
 class LookCosts {
  public:
-  explicit LookCosts(const std::vector<Stretch>& stretches) : lookOf_(stretches.size()) {
+  explicit LookCosts(const std::vector<Stretch>& stretches) : lookOf_(stretches.size()), place_(stretches.size()) {
     for (std::size_t i = 0; i < stretches.size(); ++i) {
       std::size_t k = 0;
       while (k < looks_.size() && !(looks_[k] == stretches[i].needs)) ++k;
-      if (k == looks_.size()) looks_.push_back(stretches[i].needs);
+      if (k == looks_.size()) {
+        looks_.push_back(stretches[i].needs);
+        members_.emplace_back();
+      }
       lookOf_[i] = k;
+      place_[i] = members_[k].size();
+      members_[k].push_back(i);
+    }
+    for (const std::vector<std::size_t>& m : members_) {
+      std::vector<std::size_t> firstLeft(m.size() + 1);
+      for (std::size_t p = 0; p <= m.size(); ++p) firstLeft[p] = p;
+      firstLeft_.push_back(std::move(firstLeft));
     }
   }
-  void newStep() { costs_.assign(looks_.size(), kNotKnown); }
+  std::size_t looks() const { return looks_.size(); }
+  std::size_t lookOf(std::size_t i) const { return lookOf_[i]; }
+
+  // A new step from a look in effect: the costs known stay while it is the same.
+  void newStep(const std::optional<Look>& held) {
+    if (held && held == costsFor_) return;
+    costsFor_ = held;
+    costs_.assign(looks_.size(), kNotKnown);
+  }
   // `set`: the bytes that set stretch i's look, where not known yet.
   template <typename Set>
   std::size_t of(std::size_t i, bool held, Set set) {
@@ -153,35 +175,96 @@ class LookCosts {
     return cost;
   }
 
+  void painted(std::size_t i) { firstLeft_[lookOf_[i]][place_[i]] = place_[i] + 1; }
+  // The first stretch of the look not painted, at index `from` or after; npos
+  // when there is none.
+  std::size_t firstFrom(std::size_t look, std::size_t from) {
+    const std::vector<std::size_t>& m = members_[look];
+    const auto at = static_cast<std::size_t>(std::lower_bound(m.begin(), m.end(), from) - m.begin());
+    const std::size_t p = find(firstLeft_[look], at);
+    return p < m.size() ? m[p] : kNone;
+  }
+  // Each stretch of the look not painted, from index `from` to before `to`.
+  template <typename Do>
+  void each(std::size_t look, std::size_t from, std::size_t to, Do act) {
+    const std::vector<std::size_t>& m = members_[look];
+    std::vector<std::size_t>& left = firstLeft_[look];
+    auto p = static_cast<std::size_t>(std::lower_bound(m.begin(), m.end(), from) - m.begin());
+    for (p = find(left, p); p < m.size() && m[p] < to; p = find(left, p + 1)) act(m[p]);
+  }
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
  private:
+  static std::size_t find(std::vector<std::size_t>& firstLeft, std::size_t p) {
+    std::size_t root = p;
+    while (firstLeft[root] != root) root = firstLeft[root];
+    while (firstLeft[p] != root) p = std::exchange(firstLeft[p], root);
+    return root;
+  }
+
   static constexpr std::size_t kNotKnown = static_cast<std::size_t>(-1);
   std::vector<Needs> looks_;
   std::vector<std::size_t> lookOf_;
+  std::vector<std::size_t> place_;                 // each stretch's place in its look's list
+  std::vector<std::vector<std::size_t>> members_;  // each look's stretches
+  std::vector<std::vector<std::size_t>> firstLeft_;
   std::vector<std::size_t> costs_;
+  std::optional<Look> costsFor_;
 };
 
+// The rows below the pen's that a few line feeds reach: a move to any other
+// row than these and the pen's own costs at least kFarMove bytes (a counted
+// or absolute move).
+constexpr int kRowsNear = 4;
+constexpr std::size_t kFarMove = 3;
+
 // The stretch to paint next from the pen: the next in reading order, or a
-// later one that costs less to move to and set the look of.
+// later one that costs less to move to and set the look of (of those that
+// cost the same, the first). Look by look: its stretches on the pen's row
+// and the few below it, and only where the look costs little enough for a
+// far move still to win, those elsewhere.
 std::size_t StretchPainter::nextStretch(const Pen& pen, const std::vector<Stretch>& stretches, std::size_t next,
-                                LookCosts& costs) const {
+                                        LookCosts& costs) const {
   const auto set = [&](std::size_t i) {
     const Stretch& o = stretches[i];
     if (pen.held && o.needs.metBy(*pen.held)) return std::size_t{0};
     std::optional<Look> h = pen.held;
     return SgrChange(h, o.needs.from(pen.held, runs_.want(o.row, o.first)), true).size();
   };
-  costs.newStep();
+  const auto move = [&](std::size_t i) {
+    return MotionSize(pen, runs_.termRow(stretches[i].row), runs_.termCol(stretches[i].first), runs_.caps());
+  };
+  costs.newStep(pen.held);
   std::size_t best = next;
-  const Stretch& n = stretches[next];
-  std::size_t bestCost =
-      MotionSize(pen, runs_.termRow(n.row), runs_.termCol(n.first), runs_.caps()) + costs.of(next, pen.held.has_value(), set);
-  for (std::size_t i = next + 1; i < stretches.size() && bestCost > 0; ++i) {
-    const Stretch& o = stretches[i];
-    if (o.done) continue;
-    const std::size_t look = costs.of(i, pen.held.has_value(), set);
-    if (look >= bestCost) continue;
-    const std::size_t cost = look + MotionSize(pen, runs_.termRow(o.row), runs_.termCol(o.first), runs_.caps());
-    if (cost < bestCost) best = i, bestCost = cost;
+  std::size_t bestCost = move(next) + costs.of(next, pen.held.has_value(), set);
+  if (bestCost == 0) return best;
+  const auto consider = [&](std::size_t i) {
+    const std::size_t lookCost = costs.of(i, pen.held.has_value(), set);
+    if (lookCost > bestCost) return;
+    const std::size_t cost = lookCost + move(i);
+    if (cost < bestCost || (cost == bestCost && i < best)) best = i, bestCost = cost;
+  };
+  // The first stretch on a row (area rows), the rows near the pen's
+  // between them; with the pen not known every row is far.
+  const auto rowStart = [&](int row) {
+    const auto it = std::lower_bound(stretches.begin(), stretches.end(), row,
+                                     [](const Stretch& s, int r) { return s.row < r; });
+    return std::max(static_cast<std::size_t>(it - stretches.begin()), next + 1);
+  };
+  const int penRow = pen.row - runs_.area().top;
+  const std::size_t nearFrom = pen.row > 0 ? rowStart(penRow) : next + 1;
+  const std::size_t nearTo = pen.row > 0 ? rowStart(penRow + kRowsNear + 1) : next + 1;
+  for (std::size_t look = 0; look < costs.looks() && bestCost > 0; ++look) {
+    costs.each(look, nearFrom, nearTo, consider);
+  }
+  for (std::size_t look = 0; look < costs.looks() && bestCost >= kFarMove; ++look) {
+    const std::size_t first = costs.firstFrom(look, next + 1);
+    if (first == LookCosts::kNone || costs.of(first, pen.held.has_value(), set) + kFarMove > bestCost) {
+      // Where nothing is in effect each stretch's look costs its own: all are looked at.
+      if (pen.held || first == LookCosts::kNone) continue;
+    }
+    costs.each(look, next + 1, nearFrom, consider);
+    costs.each(look, nearTo, stretches.size(), consider);
   }
   return best;
 }
@@ -191,7 +274,7 @@ std::size_t StretchPainter::nextStretch(const Pen& pen, const std::vector<Stretc
 // `commit`: the shown frame is told what they leave; *held is what they
 // leave in effect.
 std::string StretchPainter::paint(ShownFrame& shown, std::vector<Stretch> stretches, std::vector<std::size_t>& order,
-                            bool commit, std::optional<Look>* held) const {
+                                  bool commit, std::optional<Look>* held) const {
   std::string out;
   Pen pen{shown.cursorRow, shown.cursorCol, shown.pendingWrap, shown.held};
   ShownFrame* cells = commit ? &shown : nullptr;
@@ -202,11 +285,14 @@ std::string StretchPainter::paint(ShownFrame& shown, std::vector<Stretch> stretc
       if (next == stretches.size()) break;
       const std::size_t i = nextStretch(pen, stretches, next, costs);
       order.push_back(i);
-      paintOne(cells, pen, stretches[i], stretches, out);
+      paintOne(cells, pen, stretches, i, out);
+      for (std::size_t j = i; j < stretches.size() && stretches[j].row == stretches[i].row && stretches[j].done; ++j) {
+        costs.painted(j);
+      }
     }
   } else {
     for (const std::size_t i : order) {
-      if (!stretches[i].done) paintOne(cells, pen, stretches[i], stretches, out);
+      if (!stretches[i].done) paintOne(cells, pen, stretches, i, out);
     }
   }
   if (held != nullptr) *held = pen.held;

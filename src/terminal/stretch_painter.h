@@ -84,7 +84,7 @@ class StretchPainter {
   void findStretches(const ShownFrame& shown, int r, std::vector<Stretch>& out) const;
   std::size_t nextStretch(const Pen& pen, const std::vector<Stretch>& stretches, std::size_t next,
                           LookCosts& costs) const;
-  void paintOne(ShownFrame* shown, Pen& pen, Stretch& s, std::vector<Stretch>& all, std::string& out) const;
+  void paintOne(ShownFrame* shown, Pen& pen, std::vector<Stretch>& all, std::size_t i, std::string& out) const;
   void stretchBody(const Stretch& s, Pen& pen, DrawnCell* cells, ShownFrame::Margin* margin, std::string& out) const;
   int equalCells(const DrawnCell& cell, int c, int same, Pen& pen, DrawnCell* cells, std::string& out) const;
 
