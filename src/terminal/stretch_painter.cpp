@@ -184,13 +184,15 @@ class LookCosts {
     const std::size_t p = find(firstLeft_[look], at);
     return p < m.size() ? m[p] : kNone;
   }
-  // Each stretch of the look not painted, from index `from` to before `to`.
+  // Each stretch of the look not painted, from index `from` to before `to`,
+  // until `act` says no more.
   template <typename Do>
   void each(std::size_t look, std::size_t from, std::size_t to, Do act) {
     const std::vector<std::size_t>& m = members_[look];
     std::vector<std::size_t>& left = firstLeft_[look];
     auto p = static_cast<std::size_t>(std::lower_bound(m.begin(), m.end(), from) - m.begin());
-    for (p = find(left, p); p < m.size() && m[p] < to; p = find(left, p + 1)) act(m[p]);
+    for (p = find(left, p); p < m.size() && m[p] < to && act(m[p]); p = find(left, p + 1)) {
+    }
   }
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
@@ -254,8 +256,22 @@ std::size_t StretchPainter::nextStretch(const Pen& pen, const std::vector<Stretc
   const int penRow = pen.row - runs_.area().top;
   const std::size_t nearFrom = pen.row > 0 ? rowStart(penRow) : next + 1;
   const std::size_t nearTo = pen.row > 0 ? rowStart(penRow + kRowsNear + 1) : next + 1;
+  // Near rows, nearest first: a row k below the pen's costs k line feeds,
+  // or a counted move of at least kFarMove bytes.
+  const auto leastMove = [&](int row) { return std::min(static_cast<std::size_t>(row - penRow), kFarMove); };
   for (std::size_t look = 0; look < costs.looks() && bestCost > 0; ++look) {
-    costs.each(look, nearFrom, nearTo, consider);
+    std::size_t lookCost = 0;
+    if (pen.held) {
+      const std::size_t first = costs.firstFrom(look, nearFrom);
+      if (first == LookCosts::kNone || first >= nearTo) continue;
+      lookCost = costs.of(first, true, set);
+      if (lookCost > bestCost) continue;
+    }
+    costs.each(look, nearFrom, nearTo, [&](std::size_t i) {
+      if (lookCost + leastMove(stretches[i].row) > bestCost) return false;
+      consider(i);
+      return true;
+    });
   }
   for (std::size_t look = 0; look < costs.looks() && bestCost >= kFarMove; ++look) {
     const std::size_t first = costs.firstFrom(look, next + 1);
@@ -263,8 +279,12 @@ std::size_t StretchPainter::nextStretch(const Pen& pen, const std::vector<Stretc
       // Where nothing is in effect each stretch's look costs its own: all are looked at.
       if (pen.held || first == LookCosts::kNone) continue;
     }
-    costs.each(look, next + 1, nearFrom, consider);
-    costs.each(look, nearTo, stretches.size(), consider);
+    const auto all = [&](std::size_t i) {
+      consider(i);
+      return true;
+    };
+    costs.each(look, next + 1, nearFrom, all);
+    costs.each(look, nearTo, stretches.size(), all);
   }
   return best;
 }
