@@ -102,6 +102,10 @@ void CellRuns::eraseToEnd(std::string& out, const Pen& pen, int row, int c, Draw
   if (margin != nullptr && area_.rightMargin()) margin->right[Count(row - 1)] = erased;
 }
 
+std::size_t CellRuns::cellBytes(const DrawnCell& cell) const {
+  return cell.text.size() + (cell.acs ? caps().enterAcs.size() + caps().exitAcs.size() : 0);
+}
+
 bool CellRuns::tailReachesMargin(const DrawnCell& end) const {
   const DrawnCell& m = area_.marginWant;
   return !area_.rightMargin() || (end.blank && !m.defaultBackground && end.look.bg == m.look.bg);

@@ -78,6 +78,15 @@ class CellRuns {
   // An erase from the pen (area row, column c) to the row's end, the margin
   // right of the area included.
   void eraseToEnd(std::string& out, const Pen& pen, int row, int c, DrawnCell* cells, ShownFrame::Margin* margin) const;
+  // The bytes of a cell written with its look in effect (its character, in
+  // the alternate set where it is one).
+  std::size_t cellBytes(const DrawnCell& cell) const;
+  // True where writing unchanged cells again (`again` bytes) is no dearer
+  // than moving over them from `pen`, standing on the first of them, to the
+  // next changed cell at area row, column: the one rule of both painters.
+  bool rewriteNoDearer(std::size_t again, const Pen& pen, int row, int col) const {
+    return again <= MotionSize(pen, termRow(row), termCol(col), caps());
+  }
   // True where an erase to the row's end from the area leaves the margin as
   // it is to be: there is none right of it, or it is to show that blank.
   bool tailReachesMargin(const DrawnCell& end) const;

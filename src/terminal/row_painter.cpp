@@ -102,7 +102,7 @@ void RowPainter::gap(RowJob& job, int& c, int limit) const {
     std::string again;
     std::vector<DrawnCell> shows;
     for (int k = c; k < n; ++k) shows.push_back(runs_.put(again, trial, job.form[k - 1]));
-    if (again.size() <= MotionSize(job.pen, job.termRow, n + job.colOffset, runs_.caps())) {
+    if (runs_.rewriteNoDearer(again.size(), job.pen, job.row, n)) {
       job.out += again;
       job.pen = trial;
       for (int k = c; k < n; ++k) job.shows(k, 1, shows[Count(k - c)]);

@@ -45,10 +45,12 @@ void StretchPainter::findStretches(const ShownFrame& shown, int r, std::vector<S
       int g = c + 1;
       while (g < w && g + 1 != tail && !changed(g) && through.take(want[g - 1])) {
         const DrawnCell& d = want[g - 1];
-        again += d.text.size() + (d.acs ? runs_.caps().enterAcs.size() + runs_.caps().exitAcs.size() : 0);
+        again += runs_.cellBytes(d);
         ++g;
       }
-      if (!changed(g) || !through.take(want[g - 1]) || again > CsiOf(g - c - 1, 'C').size()) break;
+      // The pen after cell c stands on the next; the same rule as the rows'.
+      const Pen after{runs_.termRow(r), runs_.termCol(c + 1), false, {}};
+      if (!changed(g) || !through.take(want[g - 1]) || !runs_.rewriteNoDearer(again, after, r, g)) break;
       s.needs = through;
       c = g;
     }
