@@ -35,13 +35,12 @@ void CellRuns::sgrFor(std::string& out, Pen& pen, const DrawnCell& cell) const {
   }
   // Nor is a joined block's background seen.
   if (cell.joinedBlock && pen.held) look.bg = pen.held->bg;
+  if (pen.held && *pen.held == look) return;  // nothing to change
   AppendSgrChange(out, pen.held, look, !cell.blank);
 }
 
-DrawnCell CellRuns::put(std::string& out, Pen& pen, const DrawnCell& cell) const {
+void CellRuns::put(std::string& out, Pen& pen, const DrawnCell& cell) const {
   sgrFor(out, pen, cell);
-  DrawnCell shows = cell;
-  if (cell.joinedBlock) shows.look.bg = pen.held->bg;
   if (cell.acs) {
     out += caps().enterAcs;
     out += cell.text;
@@ -54,7 +53,6 @@ DrawnCell CellRuns::put(std::string& out, Pen& pen, const DrawnCell& cell) const
   } else {
     pen.pendingWrap = true;
   }
-  return shows;
 }
 
 bool CellRuns::repeat(std::string& out, Pen& pen, int c, int k, const DrawnCell& cell) const {

@@ -55,8 +55,15 @@ class CellRuns {
   // What sets the attributes a cell is written with (a blank keeps the
   // foreground in effect, a joined block the background).
   void sgrFor(std::string& out, Pen& pen, const DrawnCell& cell) const;
-  // One cell at the pen; what the terminal then shows there.
-  DrawnCell put(std::string& out, Pen& pen, const DrawnCell& cell) const;
+  // One cell at the pen.
+  void put(std::string& out, Pen& pen, const DrawnCell& cell) const;
+  // What the terminal shows for a cell just put with the pen's look: the
+  // cell, a joined block with the background in effect.
+  static DrawnCell ShownAs(const DrawnCell& cell, const Pen& pen) {
+    DrawnCell shows = cell;
+    if (cell.joinedBlock) shows.look.bg = pen.held->bg;
+    return shows;
+  }
   // How many of k equal cells from terminal column c a repeat may make: a
   // repeat that stops one short of the last column leaves some emulators
   // waiting to wrap there, so it stops one sooner.

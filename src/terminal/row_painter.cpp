@@ -100,12 +100,15 @@ void RowPainter::gap(RowJob& job, int& c, int limit) const {
   if (job.pen.row == job.termRow && !job.pen.pendingWrap && job.pen.col == c + job.colOffset) {
     Pen trial = job.pen;
     std::string again;
-    std::vector<DrawnCell> shows;
-    for (int k = c; k < n; ++k) shows.push_back(runs_.put(again, trial, job.form[k - 1]));
+    std::vector<DrawnCell> shows;  // only where the shown row is told
+    for (int k = c; k < n; ++k) {
+      runs_.put(again, trial, job.form[k - 1]);
+      if (job.cells != nullptr) shows.push_back(CellRuns::ShownAs(job.form[k - 1], trial));
+    }
     if (runs_.rewriteNoDearer(again.size(), job.pen, job.row, n)) {
       job.out += again;
       job.pen = trial;
-      for (int k = c; k < n; ++k) job.shows(k, 1, shows[Count(k - c)]);
+      for (int k = c; k < n && job.cells != nullptr; ++k) job.shows(k, 1, shows[Count(k - c)]);
     }
   }
   c = n;
@@ -152,10 +155,17 @@ void RowPainter::writeRun(RowJob& job, int& c, int limit, int tail) const {
     c += k;
     return;
   }
-  const DrawnCell shown = runs_.put(job.out, job.pen, job.form[c - 1]);
-  job.shows(c, 1, shown);
+  const DrawnCell& cell = job.form[c - 1];
+  runs_.put(job.out, job.pen, cell);
+  DrawnCell joined;
+  const DrawnCell* shown = &cell;
+  if (cell.joinedBlock && job.cells != nullptr) {
+    joined = CellRuns::ShownAs(cell, job.pen);
+    shown = &joined;
+  }
+  job.shows(c, 1, *shown);
   k = runs_.repeatable(c + job.colOffset, k);
-  if (repeatRun(job, c, k, shown)) {
+  if (repeatRun(job, c, k, *shown)) {
     c += k;
     return;
   }

@@ -98,11 +98,11 @@ int StretchPainter::equalCells(const DrawnCell& cell, int c, int same, Pen& pen,
     if (cells != nullptr) std::fill(cells + c - 1, cells + c - 1 + same, cell);
     return same;
   }
-  const DrawnCell shows = runs_.put(out, pen, cell);
-  if (cells != nullptr) cells[c - 1] = shows;
+  runs_.put(out, pen, cell);
+  if (cells != nullptr) cells[c - 1] = CellRuns::ShownAs(cell, pen);
   same = runs_.repeatable(tc, same);
-  if (!runs_.repeat(out, pen, tc, same, shows)) return 1;
-  if (cells != nullptr) std::fill(cells + c, cells + c + same - 1, shows);
+  if (!runs_.repeat(out, pen, tc, same, cell)) return 1;
+  if (cells != nullptr) std::fill(cells + c, cells + c + same - 1, cells[c - 1]);
   return same;
 }
 
