@@ -1,10 +1,27 @@
 #include "terminal/row_painter.h"
 
+#include "terminal/stretch_painter.h"
+
 #include <algorithm>
 
 namespace nuvo {
 
 constexpr int kMostFormTrials = 12;  // runs of a row tried in their other form
+
+// True where a run in its other form could save an attribute change: the
+// look it needs also writes the cell before it or after it, or is the one in
+// effect where it starts the row. Where none does, the other form changes
+// one attribute change for another.
+bool JoinsANeighbour(const DrawnCell& other, const DrawnCell* before, const DrawnCell* after,
+                     const std::optional<Look>& held) {
+  Needs needs;
+  needs.take(other);
+  const auto joins = [&](const DrawnCell* d) {
+    Needs both = needs;
+    return d != nullptr && both.take(*d);
+  };
+  return joins(before) || joins(after) || (held && needs.metBy(*held));
+}
 
 // One row being written: what it is to show, in the forms chosen for it,
 // and what the terminal shows there meanwhile.
@@ -240,7 +257,9 @@ std::string RowPainter::bestRow(ShownFrame& shown, int r, Pen& pen) const {
     int end = c;
     while (end < w && want[end] == want[c - 1]) ++end;
     const std::optional<DrawnCell> other = OtherForm(want[c - 1], runs_.setup().depth, blockJoins);
-    if (other && std::any_of(changes.begin() + c - 1, changes.begin() + end, [](char x) { return x != 0; })) {
+    if (other && std::any_of(changes.begin() + c - 1, changes.begin() + end, [](char x) { return x != 0; }) &&
+        JoinsANeighbour(*other, c > 1 ? &form.cells[Count(c - 2)] : nullptr, end < w ? &want[end] : nullptr,
+                        c == 1 ? pen.held : std::nullopt)) {
       ++trials;
       std::vector<DrawnCell> before(form.cells.begin() + c - 1, form.cells.begin() + end);
       // The runs stay: a run of the wanted cells in one form is one still.
