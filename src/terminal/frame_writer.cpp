@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <string_view>
 #include <utility>
 
@@ -37,7 +36,10 @@ std::uint64_t CellKey(const DrawnCell& d) {
   if (d.blank || d.joinedBlock) {
     return 0x9E3779B97F4A7C15ULL ^ ColourKey(d.joinedBlock ? d.look.fg : d.look.bg) ^ (d.defaultBackground ? 7U : 3U);
   }
-  std::uint64_t k = std::hash<std::string>{}(d.text) ^ (d.acs ? 5U : 0U) ^ (d.look.blink ? 11U : 0U);
+  // A cell's text is a character of a few bytes: they are the key.
+  std::uint64_t k = d.acs ? 5U : 0U;
+  for (const char ch : d.text) k = (k << 8) ^ static_cast<unsigned char>(ch) ^ (k >> 56);
+  k ^= d.look.blink ? 11U << 24 : 0U;
   const std::uint64_t fg = ColourKey(d.look.fg), bg = ColourKey(d.look.bg);
   return k ^ (d.evenShade ? (fg + bg) * 31 : fg * 131 + bg * 7);
 }

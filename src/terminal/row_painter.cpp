@@ -251,6 +251,21 @@ std::string RowPainter::bestRow(ShownFrame& shown, int r, Pen& pen) const {
     const std::size_t size = tryRow(r, pen, form, changes, tools).out.size();
     if (bestSize == 0 || size < bestSize) bestSize = size, bestTools = tools;
   }
+  otherForms(r, pen, form, changes, bestTools, bestSize);
+  RowJob job = newJob(r, pen, form, changes, bestTools);
+  job.cells = &shown.cells[at];
+  job.margin = &shown.margin;
+  row(job);
+  pen = job.pen;
+  return std::move(job.out);
+}
+
+// Each run of the row that has another form (the first few) in that form
+// where the whole row then costs less than `bestSize`, which it lowers.
+void RowPainter::otherForms(int r, const Pen& pen, RowForm& form, const std::vector<char>& changes, RowTools tools,
+                            std::size_t& bestSize) const {
+  const int w = runs_.cols();
+  const DrawnCell* want = runs_.wantRow(r);
   int trials = 0;
   const bool blockJoins = runs_.caps().blockGlyphJoins && runs_.setup().utf8;
   for (int c = 1; c <= w && trials < kMostFormTrials;) {
@@ -264,7 +279,7 @@ std::string RowPainter::bestRow(ShownFrame& shown, int r, Pen& pen) const {
       std::vector<DrawnCell> before(form.cells.begin() + c - 1, form.cells.begin() + end);
       // The runs stay: a run of the wanted cells in one form is one still.
       std::fill(form.cells.begin() + c - 1, form.cells.begin() + end, *other);
-      const std::size_t size = tryRow(r, pen, form, changes, bestTools).out.size();
+      const std::size_t size = tryRow(r, pen, form, changes, tools).out.size();
       if (size < bestSize) {
         bestSize = size;
       } else {
@@ -273,12 +288,6 @@ std::string RowPainter::bestRow(ShownFrame& shown, int r, Pen& pen) const {
     }
     c = end + 1;
   }
-  RowJob job = newJob(r, pen, form, changes, bestTools);
-  job.cells = &shown.cells[at];
-  job.margin = &shown.margin;
-  row(job);
-  pen = job.pen;
-  return std::move(job.out);
 }
 
 // The changed rows' bytes, row by row; `rowsChanged` says which rows differ

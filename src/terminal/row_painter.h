@@ -36,6 +36,8 @@ class RowPainter {
 
  private:
   std::string bestRow(ShownFrame& shown, int r, Pen& pen) const;
+  void otherForms(int r, const Pen& pen, RowForm& form, const std::vector<char>& changes, RowTools tools,
+                  std::size_t& bestSize) const;
   RowJob newJob(int r, const Pen& pen, const RowForm& form, const std::vector<char>& changes, RowTools tools) const;
   RowJob tryRow(int r, const Pen& pen, const RowForm& form, const std::vector<char>& changes, RowTools tools) const;
   void row(RowJob& job) const;

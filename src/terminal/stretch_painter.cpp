@@ -183,7 +183,7 @@ class LookCosts {
   std::size_t firstFrom(std::size_t look, std::size_t from) {
     const std::vector<std::size_t>& m = members_[look];
     const auto at = static_cast<std::size_t>(std::lower_bound(m.begin(), m.end(), from) - m.begin());
-    const std::size_t p = find(firstLeft_[look], at);
+    const std::size_t p = FirstLeft(firstLeft_[look], at);
     return p < m.size() ? m[p] : kNone;
   }
   // Each stretch of the look not painted, from index `from` to before `to`,
@@ -193,13 +193,13 @@ class LookCosts {
     const std::vector<std::size_t>& m = members_[look];
     std::vector<std::size_t>& left = firstLeft_[look];
     auto p = static_cast<std::size_t>(std::lower_bound(m.begin(), m.end(), from) - m.begin());
-    for (p = find(left, p); p < m.size() && m[p] < to && act(m[p]); p = find(left, p + 1)) {
+    for (p = FirstLeft(left, p); p < m.size() && m[p] < to && act(m[p]); p = FirstLeft(left, p + 1)) {
     }
   }
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
  private:
-  static std::size_t find(std::vector<std::size_t>& firstLeft, std::size_t p) {
+  static std::size_t FirstLeft(std::vector<std::size_t>& firstLeft, std::size_t p) {
     std::size_t root = p;
     while (firstLeft[root] != root) root = firstLeft[root];
     while (firstLeft[p] != root) p = std::exchange(firstLeft[p], root);
@@ -222,6 +222,75 @@ class LookCosts {
 constexpr int kRowsNear = 4;
 constexpr std::size_t kFarMove = 3;
 
+// One search for the next stretch from the pen: the best so far and what
+// it costs.
+struct Search {
+  const CellRuns& runs;
+  const Pen& pen;
+  const std::vector<Stretch>& stretches;
+  LookCosts& costs;
+  std::size_t best = 0;
+  std::size_t bestCost = 0;
+
+  std::size_t lookCost(std::size_t i) const {
+    return costs.of(i, pen.held.has_value(), [&](std::size_t k) {
+      const Stretch& o = stretches[k];
+      if (pen.held && o.needs.metBy(*pen.held)) return std::size_t{0};
+      std::optional<Look> h = pen.held;
+      return SgrChange(h, o.needs.from(pen.held, runs.want(o.row, o.first)), true).size();
+    });
+  }
+  std::size_t move(std::size_t i) const {
+    return MotionSize(pen, runs.termRow(stretches[i].row), runs.termCol(stretches[i].first), runs.caps());
+  }
+  void consider(std::size_t i) {
+    const std::size_t look = lookCost(i);
+    if (look > bestCost) return;
+    const std::size_t cost = look + move(i);
+    if (cost < bestCost || (cost == bestCost && i < best)) best = i, bestCost = cost;
+  }
+  // The first stretch on an area row, not before the next one.
+  std::size_t rowStart(int row, std::size_t next) const {
+    const auto it = std::lower_bound(stretches.begin(), stretches.end(), row,
+                                     [](const Stretch& s, int r) { return s.row < r; });
+    return std::max(static_cast<std::size_t>(it - stretches.begin()), next + 1);
+  }
+  // The stretches [from, to) on the pen's row and the near ones below it,
+  // nearest first: a row k below the pen's costs k line feeds, or a counted
+  // move of at least kFarMove bytes.
+  void near(std::size_t from, std::size_t to, int penRow) {
+    for (std::size_t look = 0; look < costs.looks() && bestCost > 0; ++look) {
+      std::size_t cost = 0;
+      if (pen.held) {
+        const std::size_t first = costs.firstFrom(look, from);
+        if (first == LookCosts::kNone || first >= to) continue;
+        cost = lookCost(first);
+        if (cost > bestCost) continue;
+      }
+      costs.each(look, from, to, [&](std::size_t i) {
+        if (cost + std::min(static_cast<std::size_t>(stretches[i].row - penRow), kFarMove) > bestCost) return false;
+        consider(i);
+        return true;
+      });
+    }
+  }
+  // The stretches after the next one outside [from, to), of the looks that
+  // cost little enough for a far move still to win (where nothing is in
+  // effect each stretch's look costs its own: all are looked at).
+  void far(std::size_t next, std::size_t from, std::size_t to) {
+    const auto all = [&](std::size_t i) {
+      consider(i);
+      return true;
+    };
+    for (std::size_t look = 0; look < costs.looks() && bestCost >= kFarMove; ++look) {
+      const std::size_t first = costs.firstFrom(look, next + 1);
+      if (first == LookCosts::kNone || (pen.held && lookCost(first) + kFarMove > bestCost)) continue;
+      costs.each(look, next + 1, from, all);
+      costs.each(look, to, stretches.size(), all);
+    }
+  }
+};
+
 // The stretch to paint next from the pen: the next in reading order, or a
 // later one that costs less to move to and set the look of (of those that
 // cost the same, the first). Look by look: its stretches on the pen's row
@@ -229,66 +298,17 @@ constexpr std::size_t kFarMove = 3;
 // far move still to win, those elsewhere.
 std::size_t StretchPainter::nextStretch(const Pen& pen, const std::vector<Stretch>& stretches, std::size_t next,
                                         LookCosts& costs) const {
-  const auto set = [&](std::size_t i) {
-    const Stretch& o = stretches[i];
-    if (pen.held && o.needs.metBy(*pen.held)) return std::size_t{0};
-    std::optional<Look> h = pen.held;
-    return SgrChange(h, o.needs.from(pen.held, runs_.want(o.row, o.first)), true).size();
-  };
-  const auto move = [&](std::size_t i) {
-    return MotionSize(pen, runs_.termRow(stretches[i].row), runs_.termCol(stretches[i].first), runs_.caps());
-  };
   costs.newStep(pen.held);
-  std::size_t best = next;
-  std::size_t bestCost = move(next) + costs.of(next, pen.held.has_value(), set);
-  if (bestCost == 0) return best;
-  const auto consider = [&](std::size_t i) {
-    const std::size_t lookCost = costs.of(i, pen.held.has_value(), set);
-    if (lookCost > bestCost) return;
-    const std::size_t cost = lookCost + move(i);
-    if (cost < bestCost || (cost == bestCost && i < best)) best = i, bestCost = cost;
-  };
-  // The first stretch on a row (area rows), the rows near the pen's
-  // between them; with the pen not known every row is far.
-  const auto rowStart = [&](int row) {
-    const auto it = std::lower_bound(stretches.begin(), stretches.end(), row,
-                                     [](const Stretch& s, int r) { return s.row < r; });
-    return std::max(static_cast<std::size_t>(it - stretches.begin()), next + 1);
-  };
+  Search search{runs_, pen, stretches, costs, next, 0};
+  search.bestCost = search.move(next) + search.lookCost(next);
+  if (search.bestCost == 0) return next;
+  // With the pen not known every row is far.
   const int penRow = pen.row - runs_.area().top;
-  const std::size_t nearFrom = pen.row > 0 ? rowStart(penRow) : next + 1;
-  const std::size_t nearTo = pen.row > 0 ? rowStart(penRow + kRowsNear + 1) : next + 1;
-  // Near rows, nearest first: a row k below the pen's costs k line feeds,
-  // or a counted move of at least kFarMove bytes.
-  const auto leastMove = [&](int row) { return std::min(static_cast<std::size_t>(row - penRow), kFarMove); };
-  for (std::size_t look = 0; look < costs.looks() && bestCost > 0; ++look) {
-    std::size_t lookCost = 0;
-    if (pen.held) {
-      const std::size_t first = costs.firstFrom(look, nearFrom);
-      if (first == LookCosts::kNone || first >= nearTo) continue;
-      lookCost = costs.of(first, true, set);
-      if (lookCost > bestCost) continue;
-    }
-    costs.each(look, nearFrom, nearTo, [&](std::size_t i) {
-      if (lookCost + leastMove(stretches[i].row) > bestCost) return false;
-      consider(i);
-      return true;
-    });
-  }
-  for (std::size_t look = 0; look < costs.looks() && bestCost >= kFarMove; ++look) {
-    const std::size_t first = costs.firstFrom(look, next + 1);
-    if (first == LookCosts::kNone || costs.of(first, pen.held.has_value(), set) + kFarMove > bestCost) {
-      // Where nothing is in effect each stretch's look costs its own: all are looked at.
-      if (pen.held || first == LookCosts::kNone) continue;
-    }
-    const auto all = [&](std::size_t i) {
-      consider(i);
-      return true;
-    };
-    costs.each(look, next + 1, nearFrom, all);
-    costs.each(look, nearTo, stretches.size(), all);
-  }
-  return best;
+  const std::size_t nearFrom = pen.row > 0 ? search.rowStart(penRow, next) : next + 1;
+  const std::size_t nearTo = pen.row > 0 ? search.rowStart(penRow + kRowsNear + 1, next) : next + 1;
+  search.near(nearFrom, nearTo, penRow);
+  search.far(next, nearFrom, nearTo);
+  return search.best;
 }
 
 // The stretches painted one after another, each chosen by nextStretch, or
