@@ -247,6 +247,16 @@ std::string RowPainter::bestRow(ShownFrame& shown, int r, Pen& pen) const {
   for (std::size_t i = 0; i < Count(w); ++i) changes[i] = ShowsSame(shown.cells[at + i], want[i]) ? 0 : 1;
   std::size_t bestSize = 0;
   RowTools bestTools;
+  // With one way to write the row and no run to try in its other form,
+  // that way is written at once.
+  if (toolSets_.size() == 1 && !anyOtherForm(r, form, changes, pen)) {
+    RowJob job = newJob(r, pen, form, changes, toolSets_.front());
+    job.cells = &shown.cells[at];
+    job.margin = &shown.margin;
+    row(job);
+    pen = job.pen;
+    return std::move(job.out);
+  }
   for (const RowTools& tools : toolSets_) {
     const std::size_t size = tryRow(r, pen, form, changes, tools).out.size();
     if (bestSize == 0 || size < bestSize) bestSize = size, bestTools = tools;
@@ -260,6 +270,38 @@ std::string RowPainter::bestRow(ShownFrame& shown, int r, Pen& pen) const {
   return std::move(job.out);
 }
 
+// True where some run of the row is to be tried in its other form: one
+// with a changed cell whose other form could save an attribute change
+// (until a run is tried none is in its other form).
+bool RowPainter::anyOtherForm(int r, const RowForm& form, const std::vector<char>& changes, const Pen& pen) const {
+  const int w = runs_.cols();
+  const DrawnCell* want = runs_.wantRow(r);
+  for (int c = 1; c <= w;) {
+    int end = c;
+    while (end < w && want[end] == want[c - 1]) ++end;
+    if (otherFormToTry(r, c, end, form, changes, pen)) return true;
+    c = end + 1;
+  }
+  return false;
+}
+
+// The other form of the run of equal wanted cells from c to end, where it is
+// to be tried: one with a changed cell whose other form could save an
+// attribute change.
+std::optional<DrawnCell> RowPainter::otherFormToTry(int r, int c, int end, const RowForm& form,
+                                                    const std::vector<char>& changes, const Pen& pen) const {
+  const int w = runs_.cols();
+  const DrawnCell* want = runs_.wantRow(r);
+  const bool blockJoins = runs_.caps().blockGlyphJoins && runs_.setup().utf8;
+  std::optional<DrawnCell> other = OtherForm(want[c - 1], runs_.setup().depth, blockJoins);
+  if (!other || std::none_of(changes.begin() + c - 1, changes.begin() + end, [](char x) { return x != 0; }) ||
+      !JoinsANeighbour(*other, c > 1 ? &form.cells[Count(c - 2)] : nullptr, end < w ? &want[end] : nullptr,
+                       c == 1 ? pen.held : std::nullopt)) {
+    return std::nullopt;
+  }
+  return other;
+}
+
 // Each run of the row that has another form (the first few) in that form
 // where the whole row then costs less than `bestSize`, which it lowers.
 void RowPainter::otherForms(int r, const Pen& pen, RowForm& form, const std::vector<char>& changes, RowTools tools,
@@ -267,14 +309,10 @@ void RowPainter::otherForms(int r, const Pen& pen, RowForm& form, const std::vec
   const int w = runs_.cols();
   const DrawnCell* want = runs_.wantRow(r);
   int trials = 0;
-  const bool blockJoins = runs_.caps().blockGlyphJoins && runs_.setup().utf8;
   for (int c = 1; c <= w && trials < kMostFormTrials;) {
     int end = c;
     while (end < w && want[end] == want[c - 1]) ++end;
-    const std::optional<DrawnCell> other = OtherForm(want[c - 1], runs_.setup().depth, blockJoins);
-    if (other && std::any_of(changes.begin() + c - 1, changes.begin() + end, [](char x) { return x != 0; }) &&
-        JoinsANeighbour(*other, c > 1 ? &form.cells[Count(c - 2)] : nullptr, end < w ? &want[end] : nullptr,
-                        c == 1 ? pen.held : std::nullopt)) {
+    if (const std::optional<DrawnCell> other = otherFormToTry(r, c, end, form, changes, pen)) {
       ++trials;
       std::vector<DrawnCell> before(form.cells.begin() + c - 1, form.cells.begin() + end);
       // The runs stay: a run of the wanted cells in one form is one still.

@@ -3,6 +3,7 @@
 // runs of cells in their other form), top to bottom.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ class RowPainter {
 
  private:
   std::string bestRow(ShownFrame& shown, int r, Pen& pen) const;
+  bool anyOtherForm(int r, const RowForm& form, const std::vector<char>& changes, const Pen& pen) const;
+  std::optional<DrawnCell> otherFormToTry(int r, int c, int end, const RowForm& form, const std::vector<char>& changes,
+                                          const Pen& pen) const;
   void otherForms(int r, const Pen& pen, RowForm& form, const std::vector<char>& changes, RowTools tools,
                   std::size_t& bestSize) const;
   RowJob newJob(int r, const Pen& pen, const RowForm& form, const std::vector<char>& changes, RowTools tools) const;
