@@ -202,6 +202,13 @@ std::size_t Writer::typingCost(std::optional<Look> held) const {
 // by stretch by looks.
 std::string Writer::bestBody(ShownFrame& shown, const std::vector<char>* rowsChanged) const {
   using Painter = FrameSetup::Painter;
+  // The rows that differ, found once for both painters where not known.
+  std::vector<char> differing;
+  if (rowsChanged == nullptr) {
+    differing.assign(Count(h_) + 1, 0);
+    for (int r = 1; r <= h_; ++r) differing[Count(r)] = runs_.rowShows(shown, r, r) ? 0 : 1;
+    rowsChanged = &differing;
+  }
   if (setup_.painter == Painter::kRows) return rows_.body(shown, rowsChanged);
   std::vector<Stretch> stretches = stretches_.find(shown, rowsChanged);
   if (setup_.painter == Painter::kStretches) {

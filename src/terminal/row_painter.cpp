@@ -79,6 +79,31 @@ struct RowForm {
   }
 };
 
+// The tools the row could use at all: the erase of its end where it ends in
+// erasable cells to change, the erase of runs where a run of two erasable
+// cells or more has changes, the repeat where a run of three or more has.
+RowTools UsableTools(const CellRuns& runs, const RowForm& form, const std::vector<char>& changes) {
+  RowTools used;
+  const int w = runs.cols();
+  const auto erasable = [&](int c) {
+    const DrawnCell& d = form.cells[Count(c - 1)];
+    return d.blank && !d.defaultBackground;
+  };
+  const auto changedIn = [&](int from, int to) {
+    return std::any_of(changes.begin() + from - 1, changes.begin() + to, [](char x) { return x != 0; });
+  };
+  used.eraseTail = erasable(w) && runs.tailReachesMargin(form.cells[Count(w - 1)]) &&
+                   changedIn(form.runStart[Count(w - 1)], w);
+  for (int c = 1; c <= w; c = form.runEnd[Count(c - 1)] + 1) {
+    const int end = form.runEnd[Count(c - 1)];
+    if (end == c || !changedIn(c, end)) continue;
+    if (erasable(c)) used.eraseRuns = true;
+    if (end - c >= 2 && !form.cells[Count(c - 1)].acs) used.repeat = true;
+  }
+  return used;
+}
+
+
 
 std::vector<RowTools> ToolSets(const TerminalCapabilities& caps) {
   const bool erase = caps.erasesInCurrentBackground;
@@ -247,17 +272,29 @@ std::string RowPainter::bestRow(ShownFrame& shown, int r, Pen& pen) const {
   for (std::size_t i = 0; i < Count(w); ++i) changes[i] = ShowsSame(shown.cells[at + i], want[i]) ? 0 : 1;
   std::size_t bestSize = 0;
   RowTools bestTools;
+  // Sets of tools that come to the same in this row (a tool it has no use
+  // for) write the same bytes: only the first of them is tried.
+  const RowTools used = UsableTools(runs_, form, changes);
+  std::vector<RowTools> sets;
+  for (const RowTools& tools : toolSets_) {
+    const RowTools here{tools.eraseTail && used.eraseTail, tools.eraseRuns && used.eraseRuns, tools.repeat && used.repeat};
+    if (std::none_of(sets.begin(), sets.end(), [&](const RowTools& s) {
+          return s.eraseTail == here.eraseTail && s.eraseRuns == here.eraseRuns && s.repeat == here.repeat;
+        })) {
+      sets.push_back(here);
+    }
+  }
   // With one way to write the row and no run to try in its other form,
   // that way is written at once.
-  if (toolSets_.size() == 1 && !anyOtherForm(r, form, changes, pen)) {
-    RowJob job = newJob(r, pen, form, changes, toolSets_.front());
+  if (sets.size() == 1 && !anyOtherForm(r, form, changes, pen)) {
+    RowJob job = newJob(r, pen, form, changes, sets.front());
     job.cells = &shown.cells[at];
     job.margin = &shown.margin;
     row(job);
     pen = job.pen;
     return std::move(job.out);
   }
-  for (const RowTools& tools : toolSets_) {
+  for (const RowTools& tools : sets) {
     const std::size_t size = tryRow(r, pen, form, changes, tools).out.size();
     if (bestSize == 0 || size < bestSize) bestSize = size, bestTools = tools;
   }
