@@ -7,6 +7,7 @@
 namespace nuvo {
 
 constexpr int kMostFormTrials = 12;  // runs of a row tried in their other form
+constexpr std::size_t kRowRoom = 512;  // bytes made room for in a row's encoding at once
 
 // True where a run in its other form could save an attribute change: the
 // look it needs also writes the cell before it or after it, or is the one in
@@ -250,6 +251,7 @@ RowJob RowPainter::newJob(int r, const Pen& pen, const RowForm& form, const std:
   job.width = runs_.cols();
   job.pen = pen;
   job.tools = tools;
+  job.out.reserve(kRowRoom);
   return job;
 }
 

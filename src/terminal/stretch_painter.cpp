@@ -25,7 +25,9 @@ void StretchPainter::findStretches(const ShownFrame& shown, int r, std::vector<S
   const std::size_t at = CellIndex(r, 1, w);
   const DrawnCell* want = runs_.wantRow(r);
   const int tail = tailOf(want);
-  const auto changed = [&](int c) { return !ShowsSame(shown.cells[at + Count(c - 1)], want[c - 1]); };
+  std::vector<char> changes(Count(w) + 1);
+  for (int c = 1; c <= w; ++c) changes[Count(c)] = ShowsSame(shown.cells[at + Count(c - 1)], want[c - 1]) ? 0 : 1;
+  const auto changed = [&](int c) { return changes[Count(c)] != 0; };
   for (int c = 1; c <= w; ++c) {
     if (!changed(c)) continue;
     Stretch s;
