@@ -74,7 +74,11 @@ class Writer {
   void compare(const ShownFrame& shown);
   const DrawnCell* commonestBackground() const;
   std::string cellsOf(ShownFrame& shown, bool* cleared) const;
-  std::string bestBody(ShownFrame& shown, const std::vector<char>* rowsChanged = nullptr) const;
+  // The changed cells in the shorter of the painters' ways. Past `most`
+  // bytes the way is left unfinished: the bytes and the shown frame are
+  // then only good to be thrown away.
+  std::string bestBody(ShownFrame& shown, const std::vector<char>* rowsChanged = nullptr,
+                       std::size_t most = static_cast<std::size_t>(-1)) const;
   std::size_t typingCost(std::optional<Look> held) const;
   std::string clearTo(ShownFrame& shown, const DrawnCell* background) const;
   std::optional<Scroll> findScroll(const ShownFrame& shown) const;
@@ -200,7 +204,7 @@ std::size_t Writer::typingCost(std::optional<Look> held) const {
 
 // The changed rows in the shorter of the two orders: row by row, or stretch
 // by stretch by looks.
-std::string Writer::bestBody(ShownFrame& shown, const std::vector<char>* rowsChanged) const {
+std::string Writer::bestBody(ShownFrame& shown, const std::vector<char>* rowsChanged, std::size_t most) const {
   using Painter = FrameSetup::Painter;
   // The rows that differ, found once for both painters where not known.
   std::vector<char> differing;
@@ -209,21 +213,24 @@ std::string Writer::bestBody(ShownFrame& shown, const std::vector<char>* rowsCha
     for (int r = 1; r <= h_; ++r) differing[Count(r)] = runs_.rowShows(shown, r, r) ? 0 : 1;
     rowsChanged = &differing;
   }
-  if (setup_.painter == Painter::kRows) return rows_.body(shown, rowsChanged);
+  if (setup_.painter == Painter::kRows) return rows_.body(shown, rowsChanged, most);
   std::vector<Stretch> stretches = stretches_.find(shown, rowsChanged);
   if (setup_.painter == Painter::kStretches) {
     std::vector<std::size_t> order;
-    return stretches_.paint(shown, std::move(stretches), order, true, nullptr);
+    return stretches_.paint(shown, std::move(stretches), order, true, nullptr, most);
   }
-  if (stretches.size() < 2) return rows_.body(shown, rowsChanged);
+  if (stretches.size() < 2) return rows_.body(shown, rowsChanged, most);
   std::optional<Look> looksLeave;
   std::vector<std::size_t> order;
-  const std::size_t looks = stretches_.paint(shown, stretches, order, false, &looksLeave).size() + typingCost(looksLeave);
+  const std::size_t looksBytes = stretches_.paint(shown, stretches, order, false, &looksLeave, most).size();
+  const std::size_t looks = looksBytes + typingCost(looksLeave);
   // The rows' way is written into the shown frame: the rows it changes are
   // kept, to be put back should the other way be shorter.
   const ShownFrame before = Unwritten(shown, stretches.front().row, stretches.back().row);
-  std::string rows = rows_.body(shown, rowsChanged);
-  if (looks >= rows.size() + typingCost(shown.held)) return rows;
+  std::string rows = rows_.body(shown, rowsChanged, most);
+  // A way past `most` has lost: the other is taken (it is past too, or shorter).
+  if (looksBytes > most) return rows;
+  if (rows.size() <= most && looks >= rows.size() + typingCost(shown.held)) return rows;
   PutBack(shown, before, stretches.front().row);
   return stretches_.paint(shown, std::move(stretches), order, true, nullptr);
 }
@@ -462,28 +469,38 @@ std::string Writer::cellsOf(ShownFrame& shown, bool* cleared) const {
   }
   if (differ == 0 && marginShows(shown)) return {};
   // Other ways than the changes alone: a clear first where much changes, a
-  // scroll where the picture moved up.
-  std::optional<ShownFrame> alternative;
-  std::string frame;
-  if (differ * 4 >= want_.size() + marginCells_) {
-    alternative = shown;
-    frame = clearTo(*alternative, commonestBackground());
-    frame += paintMargin(*alternative);
-    frame += bestBody(*alternative);
-  }
-  if (const std::optional<Scroll> s = findScroll(shown)) {
-    ShownFrame scrolled = shown;
-    std::string byScroll = scroll(scrolled, *s);
-    byScroll += paintMargin(scrolled);
-    byScroll += bestBody(scrolled);
-    if (!alternative || byScroll.size() < frame.size()) {
-      frame = std::move(byScroll);
-      alternative = std::move(scrolled);
-    }
-  }
+  // scroll where the picture moved up. The changes alone are written first;
+  // another way is taken only where it is shorter, and is left unfinished
+  // once it cannot be (of a clear and a scroll alike short, the clear).
+  const bool clear = differ * 4 >= want_.size() + marginCells_;
+  const std::optional<Scroll> s = findScroll(shown);
+  std::optional<ShownFrame> before;
+  if (clear || s) before = shown;
   std::string direct = paintMargin(shown);
   direct += bestBody(shown, &rowChanged_);
-  if (!alternative || direct.size() <= frame.size()) return direct;
+  if (!before) return direct;
+  // The bytes of another way, which is kept where shorter than `bound`.
+  std::optional<ShownFrame> alternative;
+  std::string frame;
+  const auto tryWay = [&](ShownFrame way, std::string bytes, std::size_t bound) {
+    bytes += paintMargin(way);
+    if (bytes.size() >= bound) return;
+    bytes += bestBody(way, nullptr, bound - bytes.size() - 1);
+    if (bytes.size() >= bound) return;
+    frame = std::move(bytes);
+    alternative = std::move(way);
+  };
+  if (clear) {
+    ShownFrame way = *before;
+    std::string bytes = clearTo(way, commonestBackground());
+    tryWay(std::move(way), std::move(bytes), direct.size());
+  }
+  if (s) {
+    ShownFrame way = std::move(*before);
+    std::string bytes = scroll(way, *s);
+    tryWay(std::move(way), std::move(bytes), alternative ? std::min(direct.size(), frame.size()) : direct.size());
+  }
+  if (!alternative) return direct;
   shown = std::move(*alternative);
   *cleared = true;
   return frame;

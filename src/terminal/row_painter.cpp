@@ -369,10 +369,10 @@ void RowPainter::otherForms(int r, const Pen& pen, RowForm& form, const std::vec
 
 // The changed rows' bytes, row by row; `rowsChanged` says which rows differ
 // where that is known already.
-std::string RowPainter::body(ShownFrame& shown, const std::vector<char>* rowsChanged) const {
+std::string RowPainter::body(ShownFrame& shown, const std::vector<char>* rowsChanged, std::size_t most) const {
   std::string out;
   Pen pen{shown.cursorRow, shown.cursorCol, shown.pendingWrap, shown.held};
-  for (int r = 1; r <= runs_.rows(); ++r) {
+  for (int r = 1; r <= runs_.rows() && out.size() <= most; ++r) {
     const bool differs = rowsChanged != nullptr ? (*rowsChanged)[Count(r)] != 0 : !runs_.rowShows(shown, r, r);
     if (differs) out += bestRow(shown, r, pen);
   }

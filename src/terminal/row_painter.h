@@ -32,8 +32,10 @@ class RowPainter {
 
   // The changed rows' bytes, row by row from the shown frame's pen; the
   // shown frame told what they leave. `rowsChanged` says which rows differ
-  // where that is known already.
-  std::string body(ShownFrame& shown, const std::vector<char>* rowsChanged = nullptr) const;
+  // where that is known already. Past `most` bytes the rows are left
+  // unfinished (the way has lost already).
+  std::string body(ShownFrame& shown, const std::vector<char>* rowsChanged = nullptr,
+                   std::size_t most = static_cast<std::size_t>(-1)) const;
 
  private:
   std::string bestRow(ShownFrame& shown, int r, Pen& pen) const;

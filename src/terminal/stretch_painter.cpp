@@ -318,13 +318,13 @@ std::size_t StretchPainter::nextStretch(const Pen& pen, const std::vector<Stretc
 // `commit`: the shown frame is told what they leave; *held is what they
 // leave in effect.
 std::string StretchPainter::paint(ShownFrame& shown, std::vector<Stretch> stretches, std::vector<std::size_t>& order,
-                                  bool commit, std::optional<Look>* held) const {
+                                  bool commit, std::optional<Look>* held, std::size_t most) const {
   std::string out;
   Pen pen{shown.cursorRow, shown.cursorCol, shown.pendingWrap, shown.held};
   ShownFrame* cells = commit ? &shown : nullptr;
   if (order.empty()) {
     LookCosts costs(stretches);
-    for (std::size_t next = 0;;) {
+    for (std::size_t next = 0; out.size() <= most;) {
       while (next < stretches.size() && stretches[next].done) ++next;
       if (next == stretches.size()) break;
       const std::size_t i = nextStretch(pen, stretches, next, costs);

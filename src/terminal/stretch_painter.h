@@ -75,9 +75,10 @@ class StretchPainter {
   // The stretches painted from the shown frame's pen, each chosen as it
   // goes, or in `order` where a first pass (only the bytes made) found it
   // already. `commit`: the shown frame is told what they leave; *held is
-  // what they leave in effect.
+  // what they leave in effect. Past `most` bytes a search is left
+  // unfinished (the way has lost already; its order is not one to replay).
   std::string paint(ShownFrame& shown, std::vector<Stretch> stretches, std::vector<std::size_t>& order, bool commit,
-                    std::optional<Look>* held) const;
+                    std::optional<Look>* held, std::size_t most = static_cast<std::size_t>(-1)) const;
 
  private:
   int tailOf(const DrawnCell* want) const;
