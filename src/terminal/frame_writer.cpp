@@ -168,32 +168,6 @@ void Writer::wanted(const ShownFrame& shown, const ScreenState& next) {
   }
 }
 
-// The cursor, the attributes and rows top to bottom of a shown frame (as a
-// frame of those rows alone), and the same put back.
-ShownFrame Unwritten(const ShownFrame& shown, int top, int bottom) {
-  ShownFrame kept;
-  kept.cursorRow = shown.cursorRow;
-  kept.cursorCol = shown.cursorCol;
-  kept.pendingWrap = shown.pendingWrap;
-  kept.held = shown.held;
-  kept.margin = shown.margin;
-  const auto at = [&](int r) {
-    return shown.cells.begin() + static_cast<std::ptrdiff_t>(CellIndex(r, 1, shown.areaCols));
-  };
-  kept.cells.assign(at(top), at(bottom + 1));
-  return kept;
-}
-
-void PutBack(ShownFrame& shown, const ShownFrame& kept, int top) {
-  shown.cursorRow = kept.cursorRow;
-  shown.cursorCol = kept.cursorCol;
-  shown.pendingWrap = kept.pendingWrap;
-  shown.held = kept.held;
-  shown.margin = kept.margin;
-  std::copy(kept.cells.begin(), kept.cells.end(),
-            shown.cells.begin() + static_cast<std::ptrdiff_t>(CellIndex(top, 1, shown.areaCols)));
-}
-
 // What the attributes a frame leaves in effect cost the next key typed at
 // the cursor: the change to the look of the text it follows (the cell left
 // of it, where there is one).
@@ -220,19 +194,20 @@ std::string Writer::bestBody(ShownFrame& shown, const std::vector<char>* rowsCha
     return stretches_.paint(shown, std::move(stretches), order, true, nullptr, most);
   }
   if (stretches.size() < 2) return rows_.body(shown, rowsChanged, most);
+  // Each way written once: the rows' into the shown frame, the stretches'
+  // into a copy of it as it was (as long as they can still be shorter, with
+  // what each way leaves in effect for the next key typed); the shorter kept.
+  ShownFrame scratch = shown;
+  std::string rows = rows_.body(shown, rowsChanged, most);
+  const bool rowsLost = rows.size() > most;
+  const std::size_t bound = rowsLost ? most + 1 : rows.size() + typingCost(shown.held);
+  if (bound == 0) return rows;
   std::optional<Look> looksLeave;
   std::vector<std::size_t> order;
-  const std::size_t looksBytes = stretches_.paint(shown, stretches, order, false, &looksLeave, most).size();
-  const std::size_t looks = looksBytes + typingCost(looksLeave);
-  // The rows' way is written into the shown frame: the rows it changes are
-  // kept, to be put back should the other way be shorter.
-  const ShownFrame before = Unwritten(shown, stretches.front().row, stretches.back().row);
-  std::string rows = rows_.body(shown, rowsChanged, most);
-  // A way past `most` has lost: the other is taken (it is past too, or shorter).
-  if (looksBytes > most) return rows;
-  if (rows.size() <= most && looks >= rows.size() + typingCost(shown.held)) return rows;
-  PutBack(shown, before, stretches.front().row);
-  return stretches_.paint(shown, std::move(stretches), order, true, nullptr);
+  std::string looks = stretches_.paint(scratch, std::move(stretches), order, true, &looksLeave, bound - 1);
+  if (looks.size() >= bound || (!rowsLost && looks.size() + typingCost(looksLeave) >= bound)) return rows;
+  shown = std::move(scratch);
+  return looks;
 }
 
 std::string Writer::clearTo(ShownFrame& shown, const DrawnCell* background) const {
