@@ -162,6 +162,7 @@ class LookCosts {
     }
   }
   std::size_t looks() const { return looks_.size(); }
+  std::size_t member(std::size_t look) const { return members_[look].front(); }
   std::size_t lookOf(std::size_t i) const { return lookOf_[i]; }
 
   // A new step from a look in effect: the costs known stay while it is the same.
@@ -169,6 +170,18 @@ class LookCosts {
     if (held && held == costsFor_) return;
     costsFor_ = held;
     costs_.assign(looks_.size(), kNotKnown);
+    sorted_.clear();
+  }
+  // The looks, cheapest to set first, where something is in effect (`cost`:
+  // what setting a look costs, from a stretch of it); kept while it stays.
+  template <typename Cost>
+  const std::vector<std::size_t>& byCost(Cost cost) {
+    if (!sorted_.empty() || looks_.empty()) return sorted_;
+    std::vector<std::pair<std::size_t, std::size_t>> keyed;
+    for (std::size_t look = 0; look < looks_.size(); ++look) keyed.emplace_back(cost(members_[look].front()), look);
+    std::sort(keyed.begin(), keyed.end());
+    for (const auto& [c, look] : keyed) sorted_.push_back(look);
+    return sorted_;
   }
   // `set`: the bytes that set stretch i's look, where not known yet.
   template <typename Set>
@@ -216,6 +229,7 @@ class LookCosts {
   std::vector<std::vector<std::size_t>> firstLeft_;
   std::vector<std::size_t> costs_;
   std::optional<Look> costsFor_;
+  std::vector<std::size_t> sorted_;
 };
 
 // The rows below the pen's that a few line feeds reach: a move to any other
@@ -261,20 +275,26 @@ struct Search {
   // nearest first: a row k below the pen's costs k line feeds, or a counted
   // move of at least kFarMove bytes.
   void near(std::size_t from, std::size_t to, int penRow) {
-    for (std::size_t look = 0; look < costs.looks() && bestCost > 0; ++look) {
-      std::size_t cost = 0;
-      if (pen.held) {
-        const std::size_t first = costs.firstFrom(look, from);
-        if (first == LookCosts::kNone || first >= to) continue;
-        cost = lookCost(first);
-        if (cost > bestCost) continue;
-      }
+    const auto inLook = [&](std::size_t look, std::size_t cost) {
       costs.each(look, from, to, [&](std::size_t i) {
         if (cost + std::min(static_cast<std::size_t>(stretches[i].row - penRow), kFarMove) > bestCost) return false;
         consider(i);
         return true;
       });
+    };
+    if (!pen.held) {
+      for (std::size_t look = 0; look < costs.looks() && bestCost > 0; ++look) inLook(look, 0);
+      return;
     }
+    // Cheapest looks first: once one costs more than the best, so do the rest.
+    for (const std::size_t look : looksByCost()) {
+      const std::size_t cost = lookCost(costs.member(look));
+      if (cost > bestCost || bestCost == 0) break;
+      inLook(look, cost);
+    }
+  }
+  const std::vector<std::size_t>& looksByCost() const {
+    return costs.byCost([&](std::size_t i) { return lookCost(i); });
   }
   // The stretches after the next one outside [from, to), of the looks that
   // cost little enough for a far move still to win (where nothing is in
@@ -284,9 +304,15 @@ struct Search {
       consider(i);
       return true;
     };
-    for (std::size_t look = 0; look < costs.looks() && bestCost >= kFarMove; ++look) {
-      const std::size_t first = costs.firstFrom(look, next + 1);
-      if (first == LookCosts::kNone || (pen.held && lookCost(first) + kFarMove > bestCost)) continue;
+    if (!pen.held) {
+      for (std::size_t look = 0; look < costs.looks() && bestCost >= kFarMove; ++look) {
+        costs.each(look, next + 1, from, all);
+        costs.each(look, to, stretches.size(), all);
+      }
+      return;
+    }
+    for (const std::size_t look : looksByCost()) {
+      if (lookCost(costs.member(look)) + kFarMove > bestCost) break;
       costs.each(look, next + 1, from, all);
       costs.each(look, to, stretches.size(), all);
     }
