@@ -1,6 +1,7 @@
 #include "terminal/stretch_painter.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace nuvo {
@@ -247,6 +248,14 @@ struct Search {
   LookCosts& costs;
   std::size_t best = 0;
   std::size_t bestCost = 0;
+  static constexpr std::size_t kNotKnown = static_cast<std::size_t>(-1);
+  std::array<std::size_t, kMode12Rows + 2> leastMoves = Unknown();
+
+  static std::array<std::size_t, kMode12Rows + 2> Unknown() {
+    std::array<std::size_t, kMode12Rows + 2> a{};
+    a.fill(kNotKnown);
+    return a;
+  }
 
   std::size_t lookCost(std::size_t i) const {
     return costs.of(i, pen.held.has_value(), [&](std::size_t k) {
@@ -304,6 +313,15 @@ struct Search {
       consider(i);
       return true;
     };
+    // With the pen known, a stretch is looked at only where a move to its
+    // row (up or down, or absolute, to whatever column) can still win.
+    const bool bounded = pen.row > 0 && !pen.pendingWrap;
+    std::size_t cost = 0;
+    const auto bound = [&](std::size_t i) {
+      const std::size_t least = cost + leastMove(stretches[i].row);
+      if (least < bestCost || (least == bestCost && i < best)) consider(i);
+      return true;
+    };
     if (!pen.held) {
       for (std::size_t look = 0; look < costs.looks() && bestCost >= kFarMove; ++look) {
         costs.each(look, next + 1, from, all);
@@ -312,10 +330,26 @@ struct Search {
       return;
     }
     for (const std::size_t look : looksByCost()) {
-      if (lookCost(costs.member(look)) + kFarMove > bestCost) break;
-      costs.each(look, next + 1, from, all);
-      costs.each(look, to, stretches.size(), all);
+      cost = lookCost(costs.member(look));
+      if (cost + kFarMove > bestCost) break;
+      if (bounded) {
+        costs.each(look, next + 1, from, bound);
+        costs.each(look, to, stretches.size(), bound);
+      } else {
+        costs.each(look, next + 1, from, all);
+        costs.each(look, to, stretches.size(), all);
+      }
     }
+  }
+  // The least a move to an area row costs from the pen (known, not waiting
+  // to wrap), whatever the column: up or down to it, or an absolute move.
+  std::size_t leastMove(int row) {
+    std::size_t& least = leastMoves[Count(row)];
+    if (least == kNotKnown) {
+      const int r = runs.termRow(row);
+      least = std::min(r == 1 ? std::size_t{3} : 3 + Digits(r), MotionSize(pen, r, pen.col, runs.caps()));
+    }
+    return least;
   }
 };
 
