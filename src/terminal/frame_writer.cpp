@@ -267,7 +267,8 @@ std::optional<Scroll> Writer::findScroll(const ShownFrame& shown) const {
   std::vector<std::uint64_t> have(Count(h_) + 1), want(Count(h_) + 1);
   for (int r = 1; r <= h_; ++r) {
     have[Count(r)] = RowKey(shown.cells, CellIndex(r, 1, w_), w_);
-    want[Count(r)] = RowKey(want_, CellIndex(r, 1, w_), w_);
+    // A row without a cell to change shows what it is to: the same key.
+    want[Count(r)] = rowChanged_[Count(r)] != 0 ? RowKey(want_, CellIndex(r, 1, w_), w_) : have[Count(r)];
   }
   std::optional<Scroll> best;
   int bestGain = 1;  // a scroll must save more than one row
