@@ -20,6 +20,7 @@ constexpr int kDecscusrUnderline = 4;
 // The most margin cells written out as blanks, where the terminal does not
 // erase in the colour set (a window of about 1000 x 1000).
 constexpr std::size_t kMostMarginBlanks = std::size_t{1} << 20;
+constexpr std::size_t kMostLooksKept = 256;
 constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kFrameBegin = "\x1b[?2026h";
 constexpr std::string_view kFrameEnd = "\x1b[?2026l";
@@ -62,8 +63,14 @@ struct Scroll {
 // stretch by stretch) and the cursor.
 class Writer {
  public:
-  Writer(const FrameSetup& setup, std::vector<DrawnCell>& want)
-      : setup_(setup), caps_(setup.caps), want_(want), runs_(setup, want), rows_(runs_, toolSets_), stretches_(runs_) {}
+  Writer(const FrameSetup& setup, std::vector<DrawnCell>& want, std::vector<std::pair<Cell, DrawnCell>>& looks)
+      : setup_(setup),
+        caps_(setup.caps),
+        want_(want),
+        looks_(looks),
+        runs_(setup, want),
+        rows_(runs_, toolSets_),
+        stretches_(runs_) {}
 
   std::string run(ShownFrame& shown, const ScreenState& next);
 
@@ -97,6 +104,7 @@ class Writer {
   const FrameSetup& setup_;
   const TerminalCapabilities& caps_;
   std::vector<DrawnCell>& want_;  // what every cell of the area is to show
+  std::vector<std::pair<Cell, DrawnCell>>& looks_;  // console cells as terminal cells
   std::vector<RowTools> toolSets_;
   CellRuns runs_;
   RowPainter rows_;
@@ -147,8 +155,10 @@ void Writer::changedRows(const ShownFrame& shown, const ScreenState& next) {
 void Writer::wanted(const ShownFrame& shown, const ScreenState& next) {
   if (all_) want_.assign(shown.cells.size(), BlackCell(setup_.depth));
   // A picture has few distinct cells, mostly in runs: each is turned into
-  // its look once.
-  std::vector<std::pair<Cell, DrawnCell>> distinct;
+  // its look once, and kept for the next frames while the setup stays (a
+  // few hundred at most).
+  std::vector<std::pair<Cell, DrawnCell>>& distinct = looks_;
+  if (shown.drawnKey != drawnKey_ || distinct.size() > kMostLooksKept) distinct.clear();
   std::size_t last = 0;
   const int rows = std::min(std::clamp(next.rows, 1, kMode12Rows), h_);
   const int cols = std::min(kColumns, w_);
@@ -648,8 +658,10 @@ std::string WriteFrame(ShownFrame& shown, const ScreenState& next, const FrameSe
   // The wanted cells' room is the shown frame's, kept from one frame to the
   // next; out of it meanwhile, so that copies of the frame leave it behind.
   std::vector<DrawnCell> want = std::move(shown.room);
-  std::string bytes = Writer(setup, want).run(shown, next);
+  std::vector<std::pair<Cell, DrawnCell>> looks = std::move(shown.looks);
+  std::string bytes = Writer(setup, want, looks).run(shown, next);
   shown.room = std::move(want);
+  shown.looks = std::move(looks);
   return bytes;
 }
 

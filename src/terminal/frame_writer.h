@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/screen_state.h"
@@ -56,6 +57,9 @@ struct ShownFrame {
   bool cursorNormal = false;  // the entry's whole cnorm was sent since the cursor was last not known
   bool fullMargins = false;   // the scroll region is known to be the whole screen
   std::vector<DrawnCell> room;  // the writer's room for the wanted cells, reused frame after frame
+  // Console cells as they were last turned into terminal cells (for the
+  // same setup as `drawnKey`), kept from one frame to the next.
+  std::vector<std::pair<Cell, DrawnCell>> looks;
   // The picture the area shows, as last written, and how it was turned into
   // terminal cells: the next frame compares only the rows whose cells differ
   // from it. `drawnRows` 0: nothing is known of it (all rows are compared).
