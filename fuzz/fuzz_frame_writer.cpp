@@ -19,7 +19,7 @@
 
 constexpr int kFrames = 4;
 // Bounds in a window of any size: the bytes of a frame drawn anew (a margin
-// of up to 2^20 blanks written out included), and the cells kept.
+// of up to 2^18 blanks written out included), and the cells kept.
 constexpr std::size_t kMostBytesElsewhere = std::size_t{4} << 20;
 constexpr std::size_t kMostKeptCells = 2 * std::size_t{nuvo::kColumns} * nuvo::kMode12Rows;
 

@@ -204,8 +204,8 @@ nuvo::TerminalCapabilities MakeCaps(int kind) {
 // The back end's state that the input path touches, run as waitInput runs it.
 class InputPath {
  public:
-  InputPath(nuvo::TerminalCapabilities caps, bool repliesOnly, int rows, int cols)
-      : caps_(std::move(caps)), repliesOnly_(repliesOnly), rows_(rows), cols_(cols) {
+  InputPath(nuvo::TerminalCapabilities caps, bool repliesOnly, int rows, int cols, bool picture)
+      : caps_(std::move(caps)), repliesOnly_(repliesOnly), rows_(rows), cols_(cols), picturesLeft_(picture ? 1 : 0) {
     handlerRestore_ = restore();
     decoder_.expectReplies(now_);  // the first frame carries the queries
     redraw();
@@ -306,8 +306,9 @@ class InputPath {
     write(caps_.hideCursor);
     // What the redraw sends, the notice or the picture drawn anew, and what
     // the writer keeps, stay bounded whatever the window's size. The picture
-    // is drawn in a window beyond the everyday ones, once an input at most
-    // (the writer has a target of its own; here it would take most of the time).
+    // is drawn in a window beyond the everyday ones, once in an input of
+    // eight at most (the writer has a target of its own; here it would take
+    // most of the time).
     std::string bytes;
     if (noticeShown_) {
       bytes = nuvo::SizeNoticeBytes(caps_, nuvo::ColourDepth::k256, nuvo::kColumns, kNeedRows, cols_, rows_);
@@ -386,7 +387,7 @@ class InputPath {
   TerminalModel terminal_;
   nuvo::ShownFrame shown_;
   nuvo::ScreenState picture_ = Picture();
-  int picturesLeft_ = 1;
+  int picturesLeft_;
 };
 
 // A new window size: mostly an everyday one, now and then an extreme one
@@ -438,7 +439,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int capsKind = in.ConsumeIntegralInRange<int>(0, 2);
   const int rows = in.ConsumeBool() ? 30 : in.ConsumeIntegralInRange<int>(1, 60);
   const int cols = in.ConsumeBool() ? 80 : in.ConsumeIntegralInRange<int>(1, 200);
-  InputPath path(MakeCaps(capsKind), repliesOnly, rows, cols);
+  const bool picture = in.ConsumeIntegralInRange<int>(0, 7) == 0;
+  InputPath path(MakeCaps(capsKind), repliesOnly, rows, cols, picture);
   for (int steps = 0; steps < 200 && in.remaining_bytes() > 0 && !path.over(); ++steps) {
     switch (in.ConsumeIntegralInRange<int>(0, 8)) {
       case 0:

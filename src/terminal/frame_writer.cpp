@@ -18,8 +18,8 @@ namespace {
 constexpr int kDecscusrBlock = 2;
 constexpr int kDecscusrUnderline = 4;
 // The most margin cells written out as blanks, where the terminal does not
-// erase in the colour set (a window of about 1000 x 1000).
-constexpr std::size_t kMostMarginBlanks = std::size_t{1} << 20;
+// erase in the colour set (a window of about 500 x 500).
+constexpr std::size_t kMostMarginBlanks = std::size_t{1} << 18;
 constexpr std::size_t kMostLooksKept = 256;
 constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kFrameBegin = "\x1b[?2026h";

@@ -9,8 +9,10 @@
 namespace nuvo {
 namespace {
 
-// The most cells written out as blanks where an erase does not colour them.
-constexpr std::size_t kMostBlanks = std::size_t{1} << 20;
+// The most cells written out as blanks where an erase does not colour them:
+// a window too small for the picture is narrower than it or shorter, so
+// this is one of 79 x 800 or 2800 x 23.
+constexpr std::size_t kMostBlanks = std::size_t{1} << 16;
 
 std::string Size(int cols, int rows) { return std::to_string(cols) + "x" + std::to_string(rows); }
 

@@ -384,7 +384,8 @@ TEST(FrameWriter, AHugeWindowKeepsOnlyThePicturesCells) {
   const Case cases[] = {
       {"xterm-256color", 65535, 65535, 16'000}, {"tmux-256color", 65535, 65535, 16'000},
       {"xterm-256color", 65535, 80, 16'000},    {"tmux-256color", 30, 65535, 16'000},
-      {"linux", 65535, 65535, 16'000},          {"tmux-256color", 1000, 1000, 1'200'000},
+      {"linux", 65535, 65535, 16'000},          {"tmux-256color", 1000, 1000, 16'000},
+      {"tmux-256color", 300, 400, 150'000},  // its margin written out, blank by blank
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.term) + " " + std::to_string(c.cols) + "x" + std::to_string(c.rows));
