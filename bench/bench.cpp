@@ -7,6 +7,10 @@
 //   NUVO_BENCH_OUTPUT_ONLY=1    only the bytes per screen change
 //   NUVO_BENCH_DEBUG=1          where the emulators' screens differ, if they do
 //   NUVO_BENCH_BYTES='name'     the frame writer's bytes for that screen change
+//   NUVO_BENCH_WORK_LIST=1      the names of the work-per-frame cases
+//   NUVO_BENCH_WORK_CASE='name' that case alone, NUVO_BENCH_WORK_REPEAT times
+//                               (for bench/callgrind.sh); with
+//   NUVO_BENCH_WORK_FRAMES=1    only the frames it counts a repetition
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -29,6 +33,7 @@
 #include "console/text_console.h"
 #include "desktop/desktop.h"
 #include "figures_markdown.h"
+#include "frame_work.h"
 #include "output_tour.h"
 #include "pty/pty_harness.h"
 #include "screens/activation.h"
@@ -392,10 +397,49 @@ void MeasureDeepChain() {
 
 }  // namespace
 
+// --- work per frame -------------------------------------------------------
+
+// Each case's CPU time a frame for Nuvo and ncurses, side by side.
+void MeasureWork() {
+  std::string error;
+  const std::vector<nuvo::bench::Work> rows = nuvo::bench::MeasureWork(50, &error);
+  if (rows.empty()) {
+    std::fprintf(stderr, "bench: no work figures: %s\n", error.c_str());
+    return;
+  }
+  std::printf("work per frame: CPU time, median of 50 repetitions (bench/callgrind.sh counts instructions)\n");
+  std::printf("  %-34s %7s %11s %11s %7s %6s\n", "case", "frames", "Nuvo us", "ncurses us", "ratio", "goal");
+  for (const auto& w : rows) {
+    const double ratio = w.cursesMicros > 0 ? w.nuvoMicros / w.cursesMicros : 0;
+    std::printf("  %-34s %7d %11.1f %11.1f %7.2f %6.2f\n", w.name.c_str(), w.frames, w.nuvoMicros, w.cursesMicros,
+                ratio, w.goal);
+    Report("work " + w.name + ": Nuvo / ncurses", ratio, "", w.goal,
+           "CPU time a frame (timing: a loaded machine moves it)");
+  }
+  std::printf("\n");
+}
+
 int main(int argc, char** argv) {
+  // bench/callgrind.sh: one case of the work per frame, then nothing else.
+  if (const char* work = std::getenv("NUVO_BENCH_WORK_CASE")) {
+    if (std::getenv("NUVO_BENCH_WORK_FRAMES") != nullptr) {
+      std::printf("%d\n", nuvo::bench::WorkCaseFrames(work));
+      return 0;
+    }
+    std::string error;
+    const char* times = std::getenv("NUVO_BENCH_WORK_REPEAT");
+    if (nuvo::bench::RunWorkCase(work, times != nullptr ? std::atoi(times) : 1, &error)) return 0;
+    std::fprintf(stderr, "bench: %s\n", error.c_str());
+    return 1;
+  }
+  if (std::getenv("NUVO_BENCH_WORK_LIST") != nullptr) {
+    for (const std::string& name : nuvo::bench::WorkCaseNames()) std::printf("%s\n", name.c_str());
+    return 0;
+  }
   const bool markdown = nuvo::bench::StartMarkdown(argc, argv);
   MeasureOutput("xterm-256color");
   MeasureOutput("tmux-256color");
+  if (std::getenv("NUVO_BENCH_OUTPUT_ONLY") == nullptr) MeasureWork();
   if (std::getenv("NUVO_BENCH_OUTPUT_ONLY") == nullptr) MeasureTerminal();
   if (std::getenv("NUVO_BENCH_OUTPUT_ONLY") == nullptr) MeasureAltWithKeyboardProtocol();
   if (std::getenv("NUVO_BENCH_OUTPUT_ONLY") == nullptr) MeasureClockLoop();

@@ -117,6 +117,11 @@ short CursesPeer::pairFor(int fg, int bg) {
 }
 
 std::string CursesPeer::show(const PeerFrame& f) {
+  draw(f);
+  return drain();
+}
+
+void CursesPeer::draw(const PeerFrame& f) {
   set_term(static_cast<SCREEN*>(screen_));
   for (int r = 0; r < f.rows; ++r) {
     for (int c = 0; c < f.cols; ++c) {
@@ -135,7 +140,6 @@ std::string CursesPeer::show(const PeerFrame& f) {
   curs_set(f.cursorVisible ? 1 : 0);
   wnoutrefresh(stdscr);
   doupdate();
-  return drain();
 }
 
 std::string CursesPeer::end() {

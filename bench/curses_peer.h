@@ -31,6 +31,9 @@ class CursesPeer {
 
   // Sets every cell and the cursor, then one update; the bytes it sent.
   std::string show(const PeerFrame& frame);
+  // The same in two parts: the drawing calls alone, then the bytes they sent.
+  void draw(const PeerFrame& frame);
+  std::string collect() { return drain(); }
   // endwin(): the bytes it sent.
   std::string end();
 

@@ -1,16 +1,20 @@
 // The terminal back end's input path with time and signals as data: chunks
 // of bytes (keys, and the terminal's replies whole, cut anywhere and split
-// across chunks) with gaps of up to 5 s between them, resizes that may bring
-// up the size notice, stop and continue, hang-up and Ctrl+C, taken through
-// the steps waitInput takes (signals first, then the decoder's results
-// through the gate, then the held keys), in its order. A model of the
+// across chunks) with gaps of up to 5 s between them, resizes (to any size
+// from 1 x 1 to 65535 x 65535) that may bring up the size notice, stop and
+// continue, hang-up and Ctrl+C, taken through the steps waitInput takes
+// (signals first, then the decoder's results through the gate, then the
+// held keys), in its order. A model of the
 // terminal keeps what the program has written. Checked:
 // - in inputs of replies only, no key, beep or other event ever comes out;
 // - the plan is made once, from the answers up to the device attributes, and
 //   nothing that comes after changes it;
 // - every way out (hang-up, a quit at the notice, a stop) writes a restore
 //   that pops the keyboard flags pushed, puts back the Alt modes, and leaves
-//   the cursor visible.
+//   the cursor visible;
+// - every redraw after a resize (the notice, or the picture drawn anew)
+//   takes a bounded number of bytes, and the frame writer keeps the
+//   picture's cells alone, whatever the window's size.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -23,7 +27,9 @@
 #include <vector>
 
 #include "console/screen_state.h"
+#include "terminal/frame_writer.h"
 #include "terminal/input_path.h"
+#include "terminal/size_notice.h"
 
 namespace {
 
@@ -36,6 +42,13 @@ namespace sig = nuvo::terminal_signals;
 
 // The rows the start-up picture needs below which the notice shows.
 constexpr int kNeedRows = 24;
+// The largest everyday window.
+constexpr int kEverydayRows = 60;
+constexpr int kEverydayCols = 200;
+// The most bytes a redraw may take, whatever the window's size.
+constexpr std::size_t kMostRedrawBytes = std::size_t{4} << 20;
+// The most cells the frame writer keeps: the picture's.
+constexpr std::size_t kMostKeptCells = std::size_t{nuvo::kColumns} * nuvo::kMode12Rows;
 
 void Require(bool ok) {
   if (!ok) std::abort();
@@ -191,8 +204,8 @@ nuvo::TerminalCapabilities MakeCaps(int kind) {
 // The back end's state that the input path touches, run as waitInput runs it.
 class InputPath {
  public:
-  InputPath(nuvo::TerminalCapabilities caps, bool repliesOnly, int rows, int cols)
-      : caps_(std::move(caps)), repliesOnly_(repliesOnly), rows_(rows), cols_(cols) {
+  InputPath(nuvo::TerminalCapabilities caps, bool repliesOnly, int rows, int cols, bool picture)
+      : caps_(std::move(caps)), repliesOnly_(repliesOnly), rows_(rows), cols_(cols), picturesLeft_(picture ? 1 : 0) {
     handlerRestore_ = restore();
     decoder_.expectReplies(now_);  // the first frame carries the queries
     redraw();
@@ -291,6 +304,32 @@ class InputPath {
     noticeShown_ = cols_ < nuvo::kColumns || rows_ < kNeedRows;
     // The notice hides the cursor; the picture may too.
     write(caps_.hideCursor);
+    // What the redraw sends, the notice or the picture drawn anew, and what
+    // the writer keeps, stay bounded whatever the window's size. The picture
+    // is drawn in a window beyond the everyday ones, once in an input of
+    // eight at most (the writer has a target of its own; here it would take
+    // most of the time).
+    std::string bytes;
+    if (noticeShown_) {
+      bytes = nuvo::SizeNoticeBytes(caps_, nuvo::ColourDepth::k256, nuvo::kColumns, kNeedRows, cols_, rows_);
+    } else if ((rows_ > kEverydayRows || cols_ > kEverydayCols) && picturesLeft_ > 0) {
+      --picturesLeft_;
+      shown_.forget(rows_, cols_);
+      const nuvo::Origin o = nuvo::PictureOrigin(rows_, cols_);
+      bytes = nuvo::WriteFrame(shown_, picture_, nuvo::FrameSetup{caps_, nuvo::ColourDepth::k256, true, o.row, o.col});
+      Require(shown_.cells.size() <= kMostKeptCells && shown_.room.size() <= kMostKeptCells);
+    }
+    Require(bytes.size() <= kMostRedrawBytes);
+  }
+
+  // A picture with a line of text on black (cheap to draw: the fuzzer's
+  // time goes to the input path).
+  static nuvo::ScreenState Picture() {
+    nuvo::ScreenState s;
+    s.mode = nuvo::DisplayMode::kMode12;
+    s.rows = nuvo::kMode12Rows;
+    for (int c = 1; c <= nuvo::kColumns; ++c) s.at(2, c) = nuvo::Cell{static_cast<std::uint8_t>('A' + c % 26), 15, 0, false};
+    return s;
   }
 
   std::optional<InputEvent> waitOnce() {
@@ -346,7 +385,25 @@ class InputPath {
   nuvo::ModePlan modes_;
   std::string handlerRestore_;
   TerminalModel terminal_;
+  nuvo::ShownFrame shown_;
+  nuvo::ScreenState picture_ = Picture();
+  int picturesLeft_;
 };
+
+// A new window size: mostly an everyday one, now and then an extreme one
+// (1 or 65535 either way, or anything up to that).
+void Resize(FuzzedDataProvider& in, InputPath& path) {
+  const auto size = [&](int usual) {
+    switch (in.ConsumeIntegralInRange<int>(0, 7)) {
+      case 0: return 1;
+      case 1: return 65535;
+      case 2: return in.ConsumeIntegralInRange<int>(1, 65535);
+      default: return in.ConsumeIntegralInRange<int>(1, usual);
+    }
+  };
+  const int rows = size(kEverydayRows);
+  path.resize(rows, size(kEverydayCols));
+}
 
 // A gap of up to 5 s, now and then one the back end sleeps through unscheduled.
 void Pass(FuzzedDataProvider& in, InputPath& path) {
@@ -368,7 +425,7 @@ void SendReply(FuzzedDataProvider& in, InputPath& path, bool repliesOnly) {
     if (!repliesOnly || at >= reply.shape) {
       Pass(in, path);
       if (in.ConsumeIntegralInRange<int>(0, 7) == 0)
-        path.resize(in.ConsumeIntegralInRange<int>(1, 60), in.ConsumeIntegralInRange<int>(1, 200));
+        Resize(in, path);
       path.pump();
     }
   }
@@ -382,7 +439,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int capsKind = in.ConsumeIntegralInRange<int>(0, 2);
   const int rows = in.ConsumeBool() ? 30 : in.ConsumeIntegralInRange<int>(1, 60);
   const int cols = in.ConsumeBool() ? 80 : in.ConsumeIntegralInRange<int>(1, 200);
-  InputPath path(MakeCaps(capsKind), repliesOnly, rows, cols);
+  const bool picture = in.ConsumeIntegralInRange<int>(0, 7) == 0;
+  InputPath path(MakeCaps(capsKind), repliesOnly, rows, cols, picture);
   for (int steps = 0; steps < 200 && in.remaining_bytes() > 0 && !path.over(); ++steps) {
     switch (in.ConsumeIntegralInRange<int>(0, 8)) {
       case 0:
@@ -395,7 +453,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 1:
       case 2: SendReply(in, path, repliesOnly); break;
       case 3: Pass(in, path); break;
-      case 4: path.resize(in.ConsumeIntegralInRange<int>(1, 60), in.ConsumeIntegralInRange<int>(1, 200)); break;
+      case 4: Resize(in, path); break;
       case 5: path.stop(in.ConsumeIntegralInRange<int>(0, 7) != 0); break;
       case 6:
         if (in.ConsumeIntegralInRange<int>(0, 7) == 0) path.hangUp();

@@ -43,9 +43,9 @@ DrawnCell DrawCell(const Cell& cell, ColourDepth depth, bool utf8, const Termina
   return d;
 }
 
-bool ShowsSame(const DrawnCell& shown, const DrawnCell& wanted) {
+// ShowsSame for cells that differ.
+bool ShowsOtherwiseSame(const DrawnCell& shown, const DrawnCell& wanted) {
   if (!shown.known || !wanted.known) return false;
-  if (shown.joinedBlock == wanted.joinedBlock && shown.look == wanted.look && shown == wanted) return true;
   if (shown.joinedBlock) {
     return wanted.blank && !wanted.defaultBackground && !shown.look.blink && shown.look.fg == wanted.look.bg;
   }

@@ -35,7 +35,11 @@ struct DrawnCell {
 // True when a terminal cell showing `shown` looks as `wanted` asks: the same
 // cell, a joined block of a blank's colour, or a shade with its colours
 // swapped.
-bool ShowsSame(const DrawnCell& shown, const DrawnCell& wanted);
+bool ShowsOtherwiseSame(const DrawnCell& shown, const DrawnCell& wanted);
+inline bool ShowsSame(const DrawnCell& shown, const DrawnCell& wanted) {
+  if (shown == wanted) return shown.known;  // the usual case, at once
+  return ShowsOtherwiseSame(shown, wanted);
+}
 
 // The other way to draw `wanted` that looks the same, if there is one: a
 // blank as a joined block (where `blockJoins`), a checkerboard with its

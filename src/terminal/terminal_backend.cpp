@@ -249,25 +249,8 @@ void TerminalBackend::dropUnsent() {
   terminal_signals::SetOutputCut(false);
 }
 
-// Light grey on black over the whole window, like the picture's own
-// surroundings. Where an erase fills with the default background, every row
-// is written out to its end instead.
 void TerminalBackend::renderNotice(std::string& out, int needRows) {
-  std::optional<Look> held;
-  out += SgrChange(held, Look{MapColour(kLightGrey, depth_, true), MapColour(kBlack, depth_, false), false}, true);
-  out += caps_.hideCursor;
-  out += caps_.clearScreen;
-  const std::vector<std::string> lines = SizeNoticeLines(kColumns, needRows, termCols_, termRows_);
-  const bool paintRows = !caps_.erasesInCurrentBackground;
-  const int rows = paintRows ? termRows_ : std::min(static_cast<int>(lines.size()), termRows_);
-  for (int row = 1; row <= rows; ++row) {
-    const std::string line = row <= static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(row - 1)] : "";
-    out += "\x1b[";
-    out += std::to_string(row);
-    out += ";1H";
-    out += line;
-    if (paintRows) out.append(static_cast<std::size_t>(termCols_) - line.size(), ' ');
-  }
+  out += SizeNoticeBytes(caps_, depth_, kColumns, needRows, termCols_, termRows_);
   noticeShown_ = true;
   noticeRows_ = termRows_;
   noticeCols_ = termCols_;

@@ -150,13 +150,13 @@ std::unique_ptr<PtyProcess> PtyProcess::Spawn(const SpawnOptions& o, std::string
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
   const char* name = ptsname(master);
   if (name) p->slave_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  p->rows_ = o.rows;
-  p->cols_ = o.cols;
+  p->rows_ = o.emulatorRows > 0 ? o.emulatorRows : o.rows;
+  p->cols_ = o.emulatorCols > 0 ? o.emulatorCols : o.cols;
   p->answerColours_ = o.answerColours;
   p->fake_ = o.fake;
   p->fakeState_.meta = o.metaSendsEscape;
   p->fakeState_.shape = p->fakeState_.userShape = o.cursorShape;
-  p->vt_ = vterm_new(o.rows, o.cols);
+  p->vt_ = vterm_new(p->rows_, p->cols_);
   vterm_set_utf8(p->vt_, o.utf8Emulator ? 1 : 0);
   vterm_output_set_callback(p->vt_, OnOutput, &p->master_);
   p->screen_ = vterm_obtain_screen(p->vt_);
@@ -467,15 +467,17 @@ int PtyProcess::cursorCol() const {
   return pos.col + 1;
 }
 
-void PtyProcess::resize(int rows, int cols) {
+void PtyProcess::resize(int rows, int cols, bool emulatorToo) {
   pump(Millis{0});
-  resizeUnread(rows, cols);
+  resizeUnread(rows, cols, emulatorToo);
 }
 
-void PtyProcess::resizeUnread(int rows, int cols) {
-  rows_ = rows;
-  cols_ = cols;
-  vterm_set_size(vt_, rows, cols);
+void PtyProcess::resizeUnread(int rows, int cols, bool emulatorToo) {
+  if (emulatorToo) {
+    rows_ = rows;
+    cols_ = cols;
+    vterm_set_size(vt_, rows, cols);
+  }
   winsize ws{};
   ws.ws_row = static_cast<unsigned short>(rows);
   ws.ws_col = static_cast<unsigned short>(cols);

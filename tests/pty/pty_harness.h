@@ -41,6 +41,10 @@ struct SpawnOptions {
   std::vector<std::string> args;   // arguments after the program name
   int rows = 30;
   int cols = 80;
+  // The emulator's own size where it is not the window's (0: the window's):
+  // a window far too large to emulate is then still a window to the program.
+  int emulatorRows = 0;
+  int emulatorCols = 0;
   std::string term = "xterm-256color";  // TERM; empty: TERM is not set
   std::string locale = "C.UTF-8";       // LANG and LC_ALL
   std::string colorterm;                // COLORTERM; empty: not set
@@ -131,11 +135,12 @@ class PtyProcess {
   const std::string& output() const { return output_; }
   std::size_t outputSize() const { return output_.size(); }
 
-  // Changes the terminal's size (the program gets SIGWINCH) and the emulator's.
-  void resize(int rows, int cols);
+  // Changes the terminal's size (the program gets SIGWINCH) and the
+  // emulator's; with `emulatorToo` false the emulator keeps its size.
+  void resize(int rows, int cols, bool emulatorToo = true);
   // The same without first reading what the program wrote for the old size
   // (a terminal that has stopped reading).
-  void resizeUnread(int rows, int cols);
+  void resizeUnread(int rows, int cols, bool emulatorToo = true);
   void signal(int sig);
   pid_t pid() const { return pid_; }
   // The terminal's foreground process group (a job started by a shell).

@@ -238,8 +238,29 @@ ScreenState Terminal::showable(const ScreenState& s) const {
 std::string Terminal::show(const ScreenState& picture) {
   const ScreenState next = showable(picture);
   const Origin o = PictureOrigin(rows_, cols_);
-  std::string bytes = WriteFrame(shown_, next, FrameSetup{caps_, depth_, utf8_, o.row, o.col, latin1_});
+  FrameSetup setup{caps_, depth_, utf8_, o.row, o.col, latin1_};
+  setup.painter = painter_;
+  // The writer looks only at the rows whose picture changed; compared in
+  // full, every row, it must come to the very same bytes.
+  ShownFrame whole = shown_;
+  setup.compareAll = true;
+  const std::string everyRow = WriteFrame(whole, next, setup);
+  setup.compareAll = false;
+  std::string bytes = WriteFrame(shown_, next, setup);
+  if (bytes != everyRow) {
+    mismatchOfRows_ = "the changed rows' bytes " + Escaped(bytes) + " differ from every row's " + Escaped(everyRow);
+  }
   vterm_input_write(vt_->vt, bytes.data(), bytes.size());
+  return bytes;
+}
+
+std::string Terminal::showElsewhere(const ScreenState& picture, int rows, int cols) {
+  shown_.forget(rows, cols);
+  const Origin o = PictureOrigin(rows, cols);
+  FrameSetup setup{caps_, depth_, utf8_, o.row, o.col, latin1_};
+  setup.painter = painter_;
+  std::string bytes = WriteFrame(shown_, showable(picture), setup);
+  shown_.forget(rows_, cols_);
   return bytes;
 }
 
@@ -306,6 +327,7 @@ std::string Terminal::cursorMismatch(const ScreenState& expected, int pictureRow
 }
 
 std::string Terminal::mismatch(const ScreenState& picture) const {
+  if (!mismatchOfRows_.empty()) return mismatchOfRows_;
   const ScreenState expected = showable(picture);
   const Origin o = PictureOrigin(rows_, cols_);
   const int pictureRows = std::min(expected.rows, rows_ - o.row);

@@ -45,11 +45,19 @@ class Terminal {
   std::string show(const ScreenState& picture);
   // The writer forgets what the terminal shows (the emulator keeps it).
   void forget() { shown_.forget(); }
+  // The picture written for a window of rows x cols that the emulator does
+  // not show (one too large to emulate), as after a resize to it, and then
+  // the window back at the emulator's size: the writer knows nothing of it
+  // then. The bytes of the frame in that window.
+  std::string showElsewhere(const ScreenState& picture, int rows, int cols);
+  // The cells the writer keeps, of what the terminal shows and its room.
+  std::size_t keptCells() const { return shown_.cells.size() + shown_.room.size(); }
   // Full blocks may be drawn as U+2588 from the next frame on (as once the
   // terminal's name says it draws them edge to edge).
   void joinBlocks() { caps_.blockGlyphJoins = true; }
   // Empty when the emulator shows exactly `expected` (at the centred
-  // origin, black around it) with its cursor; else the first difference.
+  // origin, black around it) with its cursor, and every frame's bytes were
+  // those of a comparison of every row; else the first difference.
   std::string mismatch(const ScreenState& picture) const;
 
   int rows() const { return rows_; }
@@ -57,6 +65,8 @@ class Terminal {
   // The terminal turned out to have another colour depth: the writer writes
   // for it and the check expects it (the emulator keeps what it shows).
   void setDepth(ColourDepth depth) { depth_ = depth; }
+  // Which painter the writer uses (each can be checked alone).
+  void setPainter(FrameSetup::Painter painter) { painter_ = painter; }
 
  private:
   struct Emulator;
@@ -79,6 +89,8 @@ class Terminal {
   int rows_;
   int cols_;
   ShownFrame shown_;
+  std::string mismatchOfRows_;
+  FrameSetup::Painter painter_ = FrameSetup::Painter::kShorter;  // the shortcut of changed rows missed something
   std::unique_ptr<Emulator> vt_;
 };
 

@@ -49,6 +49,11 @@ TEST(FrameWriter, EmulatorShowsEveryFrameForEveryTerminalDepthAndCharset) {
         const int joins = pick(3);
         used.blockGlyphJoins = joins == 0;
         Terminal t(used, d.depth, utf8, size.rows, size.cols, latin1);
+        // The shorter of the two painters, or either alone.
+        const FrameSetup::Painter painters[] = {FrameSetup::Painter::kShorter, FrameSetup::Painter::kRows,
+                                                FrameSetup::Painter::kStretches};
+        const FrameSetup::Painter painter = painters[pick(3)];
+        t.setPainter(painter);
         ScreenState s = check::RandomFrame(pick);
         for (int frame = 0; frame < 30; ++frame) {
           if (frame > 0) s = check::Mutate(s, pick);
@@ -57,7 +62,8 @@ TEST(FrameWriter, EmulatorShowsEveryFrameForEveryTerminalDepthAndCharset) {
           const std::string bytes = t.show(s);
           const std::string why = t.mismatch(s);
           ASSERT_EQ(why, "") << term << ", " << d.name << " colours, " << (utf8 ? "UTF-8" : latin1 ? "Latin-1" : "ASCII") << ", "
-                             << size.cols << "x" << size.rows << ", frame " << frame << "\n"
+                             << size.cols << "x" << size.rows << ", painter " << static_cast<int>(painter) << ", frame "
+                             << frame << "\n"
                              << ::testing::PrintToString(bytes);
         }
       }
@@ -323,6 +329,84 @@ TEST(FrameWriter, ShadeRunsGoInTheAlternateSetWhereItIsTheSameCharacter) {
     const std::string bytes = t.show(s);
     EXPECT_NE(bytes.find(c.wanted), std::string::npos) << ::testing::PrintToString(bytes);
     EXPECT_EQ(bytes.find(caps.enterAcs) != std::string::npos, c.alternate) << ::testing::PrintToString(bytes);
+    EXPECT_EQ(t.mismatch(s), "");
+  }
+}
+
+// A window far larger than the picture: its margin is painted black once
+// (erased in black, or written out as blanks where the terminal erases only
+// in its own background) and costs nothing after; the emulator shows the
+// picture centred and black around it through changes, scrolls and a
+// terminal forgotten.
+TEST(FrameWriter, AWideMarginIsPaintedOnceAndStaysBlack) {
+  std::mt19937 rng(20261229);
+  const check::Pick pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  for (const std::string& term : check::TerminalTypes()) {
+    TerminalCapabilities caps;
+    if (!check::CapabilitiesOf(term, &caps)) continue;
+    for (const Size size : {Size{100, 300}, Size{57, 161}}) {
+      SCOPED_TRACE(term + " " + std::to_string(size.cols) + "x" + std::to_string(size.rows));
+      Terminal t(caps, ColourDepth::k256, true, size.rows, size.cols);
+      Terminal own(caps, ColourDepth::k256, true, kMode12Rows, kColumns);  // the same frames at the picture's size
+      ScreenState s = check::RandomFrame(pick);
+      t.show(s);
+      own.show(s);
+      ASSERT_EQ(t.mismatch(s), "");
+      EXPECT_EQ(t.show(s), "") << "nothing changed, the margin included";
+      for (int frame = 0; frame < 12; ++frame) {
+        s = check::Mutate(s, pick);
+        if (frame == 6) t.forget(), own.forget();
+        own.show(s);
+        const std::string bytes = t.show(s);
+        ASSERT_EQ(t.mismatch(s), "") << "frame " << frame << "\n" << ::testing::PrintToString(bytes);
+      }
+      ScreenState one = s;
+      one.at(5, 5).ch = one.at(5, 5).ch == 'x' ? 'y' : 'x';
+      // The longer moves' digits aside, as much as in a window of the picture's size.
+      EXPECT_LE(t.show(one).size(), own.show(one).size() + 16) << "one cell costs what it does, whatever the window";
+      EXPECT_EQ(t.mismatch(one), "");
+    }
+  }
+}
+
+// Whatever the window's size, what the writer keeps is the picture's cells
+// alone and a frame's bytes stay bounded: a clear and the picture where the
+// terminal erases in black or the margin is too large to write out, the
+// margin's blanks once where it is not. Another frame changes nothing, one
+// cell costs a few bytes, and the window back at the picture's size is
+// drawn whole.
+TEST(FrameWriter, AHugeWindowKeepsOnlyThePicturesCells) {
+  struct Case {
+    const char* term;
+    int rows, cols;
+    std::size_t most;  // bytes of the first frame at most
+  };
+  const Case cases[] = {
+      {"xterm-256color", 65535, 65535, 16'000}, {"tmux-256color", 65535, 65535, 16'000},
+      {"xterm-256color", 65535, 80, 16'000},    {"tmux-256color", 30, 65535, 16'000},
+      {"linux", 65535, 65535, 16'000},          {"tmux-256color", 1000, 1000, 16'000},
+      {"tmux-256color", 300, 400, 150'000},  // its margin written out, blank by blank
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + " " + std::to_string(c.cols) + "x" + std::to_string(c.rows));
+    TerminalCapabilities caps;
+    ASSERT_TRUE(check::CapabilitiesOf(c.term, &caps));
+    ShownFrame shown;
+    shown.forget(c.rows, c.cols);
+    const Origin o = PictureOrigin(c.rows, c.cols);
+    const FrameSetup setup{caps, ColourDepth::k256, true, o.row, o.col, false};
+    ScreenState s = Prompt();
+    const std::string first = WriteFrame(shown, s, setup);
+    EXPECT_LE(first.size(), c.most);
+    EXPECT_LE(shown.cells.size(), std::size_t{kColumns} * kMode12Rows);
+    EXPECT_LE(shown.room.size(), std::size_t{kColumns} * kMode12Rows);
+    EXPECT_EQ(WriteFrame(shown, s, setup), "");
+    s.at(2, 78) = Cell{'b', 15, 0, false};
+    s.cursorCol = 79;
+    EXPECT_LT(WriteFrame(shown, s, setup).size(), 40U);
+    // Back at the picture's own size, through the emulator.
+    Terminal t(caps, ColourDepth::k256, true, 30, 80);
+    t.show(s);
     EXPECT_EQ(t.mismatch(s), "");
   }
 }

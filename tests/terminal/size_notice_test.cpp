@@ -33,5 +33,34 @@ TEST(SizeNotice, SaysWhatIsNeededAndHowToQuitWithinTheWidth) {
   }
 }
 
+// The notice's bytes: with an erase in the colour set, the clear colours the
+// window; without, rows are written out to the window's end, but never more
+// than a bound of blanks, however large the window.
+TEST(SizeNotice, BytesColourTheWindowWithinABound) {
+  struct Row {
+    bool bce;
+    int cols, rows;
+    std::size_t least, most;
+  };
+  const Row rows[] = {
+      {true, 79, 40, 0, 400},          {false, 79, 40, 79 * 40, 79 * 40 + 600},
+      {true, 65535, 23, 0, 400},       {false, 65535, 23, 0, 400},
+      {false, 79, 65535, 0, 400},      {false, 1, 1, 0, 400},
+  };
+  for (const Row& r : rows) {
+    TerminalCapabilities caps;
+    caps.erasesInCurrentBackground = r.bce;
+    caps.clearScreen = "\x1b[H\x1b[2J";
+    caps.hideCursor = "\x1b[?25l";
+    const std::string bytes = SizeNoticeBytes(caps, ColourDepth::k256, 80, 30, r.cols, r.rows);
+    SCOPED_TRACE(std::to_string(r.cols) + "x" + std::to_string(r.rows) + (r.bce ? " bce" : ""));
+    EXPECT_GE(bytes.size(), r.least);
+    EXPECT_LE(bytes.size(), r.most);
+    if (r.cols > 1) {
+      EXPECT_NE(bytes.find("Press Ctrl+C to quit."), std::string::npos);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace nuvo
