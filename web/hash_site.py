@@ -14,6 +14,11 @@ The worker lists the files and names its cache by the hash of them all.
 
 A file is hashed after the files it names, so the names must not run in a
 circle; a circle is an error.
+
+The scripts are served without their lines of comment (a line that is a
+// comment and nothing else, outside a string written over several lines)
+and without blank lines: the comments are for whoever reads the sources,
+and the page is the smaller for it. A comment after code stays.
 """
 import hashlib
 import os
@@ -37,6 +42,19 @@ def mention(name):
     return re.compile(r"(?<=['\"])(\./)?" + re.escape(name) + r"(?=['\"])")
 
 
+def without_comment_lines(text):
+    kept = []
+    in_template = False  # inside a `...` string that runs over several lines
+    for line in text.split("\n"):
+        bare = line.strip()
+        if not in_template and (bare == "" or bare.startswith("//")):
+            continue
+        kept.append(line)
+        if line.count("`") % 2:
+            in_template = not in_template
+    return "\n".join(kept) + "\n"
+
+
 def main(argv):
     if len(argv) != 4:
         sys.exit(__doc__)
@@ -46,6 +64,8 @@ def main(argv):
     for name in names:
         with open(os.path.join(files_dir, name), "rb") as f:
             content[name] = f.read()
+        if name.endswith(".js"):
+            content[name] = without_comment_lines(content[name].decode("utf-8")).encode("utf-8")
     patterns = {name: mention(name) for name in names if name not in UNHASHED}
     needs = {}
     for name in names:

@@ -1,6 +1,7 @@
 #include "screens/activation.h"
 
-#include <algorithm>
+#include <cstddef>
+#include <utility>
 #include <vector>
 
 // What one activation costs on the stack in the deepest chain there is
@@ -45,17 +46,30 @@ int ActivationCapForStack(std::optional<std::uint64_t> stackBytes) {
   return fits >= static_cast<std::uint64_t>(kMaxActivations) ? kMaxActivations : static_cast<int>(fits);
 }
 
-void Activate(TextConsole& console, Screen screen) {
-  // The console's chain; when it has none, one for as long as this
-  // activation runs.
-  std::optional<ActivationChain> own;
-  ActivationChain* chain = ActivationChain::Of(console);
-  if (chain == nullptr) chain = &own.emplace(console);
-  if (chain->full()) throw FatalCondition{"Out of stack space", kScreensSegment, kAtActivate};
-  // One running instance of a screen: on the chain from here until it returns
-  // (or an end of the program unwinds it).
-  const ActivationChain::Link link(*chain);
+namespace {
+
+[[noreturn]] void OutOfStack() { throw FatalCondition{"Out of stack space", kScreensSegment, kAtActivate}; }
+
+// One running instance of a screen on `chain`: on it from here until the
+// screen returns (or an end of the program unwinds it). Inlined, so that a
+// rule's activation puts no frame between one screen and the next: in the
+// browser the deepest chain's frames share one fixed stack.
+[[gnu::always_inline]] inline void RunOnChain(ActivationChain& chain, TextConsole& console, Screen screen) {
+  if (chain.full()) OutOfStack();
+  const ActivationChain::Link link(chain);
   screen(console);
+}
+
+}  // namespace
+
+void Activate(TextConsole& console, Screen screen) {
+  if (ActivationChain* chain = ActivationChain::Of(console)) {
+    RunOnChain(*chain, console, screen);
+    return;
+  }
+  // The console has no chain: one for as long as this activation runs.
+  ActivationChain own(console);
+  RunOnChain(own, console, screen);
 }
 
 int ActivationDepth(const TextConsole& console) {
@@ -75,9 +89,14 @@ std::string CommandPrompt(TextConsole& console, std::string_view letters) {
   for (const PointerItem& item : console.markedItems()) {
     if (letters.find(item.letter) != std::string_view::npos) items.push_back(item);
   }
-  std::stable_sort(items.begin(), items.end(), [](const PointerItem& a, const PointerItem& b) {
+  // Into reading order, items at the same place in the order they were
+  // marked: an insertion sort, as a screen marks a few dozen at most.
+  const auto readsBefore = [](const PointerItem& a, const PointerItem& b) {
     return a.row != b.row ? a.row < b.row : a.firstCol < b.firstCol;
-  });
+  };
+  for (std::size_t i = 1; i < items.size(); ++i) {
+    for (std::size_t j = i; j > 0 && readsBefore(items[j], items[j - 1]); --j) std::swap(items[j], items[j - 1]);
+  }
   console.offerItems(std::move(items));
   // Offered while the line is read, and no longer, however the read ends.
   struct Withdraw {
@@ -92,7 +111,12 @@ std::string CommandPrompt(TextConsole& console, std::string_view letters) {
 
 void RunRules(TextConsole& console, const std::string& command, std::initializer_list<CommandRule> rules) {
   for (const CommandRule& rule : rules) {
-    if (Matches(command, rule.letter)) Activate(console, rule.target);
+    if (!Matches(command, rule.letter)) continue;
+    if (ActivationChain* chain = ActivationChain::Of(console)) {
+      RunOnChain(*chain, console, rule.target);
+    } else {
+      Activate(console, rule.target);
+    }
   }
 }
 

@@ -1,46 +1,37 @@
 #include "screens/activation_chain.h"
 
-#include <algorithm>
-#include <iterator>
-#include <mutex>
-#include <vector>
-
 namespace nuvo {
 namespace {
 
-// Every chain alive, oldest first. Few at once (one a console), so a list
-// searched from its newest end is enough.
-struct Chains {
-  std::mutex lock;
-  std::vector<ActivationChain*> alive;
-};
-
-Chains& AllChains() {
-  static Chains chains;
-  return chains;
+// The newest chain alive on this thread; each links to the one made before
+// it. Few at once (one a console), so a walk from the newest is enough.
+ActivationChain*& Newest() {
+  thread_local ActivationChain* newest = nullptr;
+  return newest;
 }
 
 }  // namespace
 
-ActivationChain::ActivationChain(const TextConsole& console, int limit) : console_(console), limit_(limit) {
-  Chains& chains = AllChains();
-  const std::scoped_lock held(chains.lock);
-  chains.alive.push_back(this);
+ActivationChain::ActivationChain(const TextConsole& console, int limit)
+    : console_(console), limit_(limit), older_(Newest()) {
+  Newest() = this;
 }
 
 ActivationChain::~ActivationChain() {
-  Chains& chains = AllChains();
-  const std::scoped_lock held(chains.lock);
-  const auto it = std::find(chains.alive.rbegin(), chains.alive.rend(), this);
-  if (it != chains.alive.rend()) chains.alive.erase(std::next(it).base());
+  // Chains live on the stack, so this is nearly always the newest.
+  for (ActivationChain** link = &Newest(); *link != nullptr; link = &(*link)->older_) {
+    if (*link == this) {
+      *link = older_;
+      return;
+    }
+  }
 }
 
 ActivationChain* ActivationChain::Of(const TextConsole& console) {
-  Chains& chains = AllChains();
-  const std::scoped_lock held(chains.lock);
-  const auto it = std::find_if(chains.alive.rbegin(), chains.alive.rend(),
-                               [&](const ActivationChain* chain) { return &chain->console_ == &console; });
-  return it == chains.alive.rend() ? nullptr : *it;
+  for (ActivationChain* chain = Newest(); chain != nullptr; chain = chain->older_) {
+    if (&chain->console_ == &console) return chain;
+  }
+  return nullptr;
 }
 
 }  // namespace nuvo

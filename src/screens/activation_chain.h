@@ -17,7 +17,9 @@ constexpr int kMaxActivations = 4096;
 // makes one before the first activation when its stack holds fewer than
 // kMaxActivations; an activation on a console that has none makes one of
 // the usual limit for as long as it runs. Each console has its own, so two
-// programs in one process never share a count.
+// programs in one process never share a count. A chain belongs to the thread
+// that made it, as its console does: the chains are looked up among those
+// of the calling thread, so programs on other threads need no lock.
 class ActivationChain {
  public:
   explicit ActivationChain(const TextConsole& console, int limit = kMaxActivations);
@@ -53,6 +55,7 @@ class ActivationChain {
   const TextConsole& console_;
   int limit_;
   int depth_ = 0;
+  ActivationChain* older_;  // the thread's chain made before this one, or nothing
 };
 
 }  // namespace nuvo

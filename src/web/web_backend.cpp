@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 
 #include "console/cp437.h"
@@ -80,11 +81,16 @@ bool WebBackend::press(int row, int col) {
 void WebBackend::offerItems(const std::vector<PointerItem>& items) {
   text_.clear();
   for (const PointerItem& item : items) {
-    text_ += std::to_string(item.row) + '\t' + std::to_string(item.firstCol) + '\t' + std::to_string(item.lastCol) + '\t';
+    for (const int number : {item.row, item.firstCol, item.lastCol}) {
+      text_ += std::to_string(number);
+      text_ += '\t';
+    }
     text_ += item.letter;
     text_ += '\t';
     for (const char c : item.name) text_ += c == '\t' || c == '\n' ? ' ' : c;
-    text_ += '\t' + std::to_string(item.bottomRow()) + '\n';
+    text_ += '\t';
+    text_ += std::to_string(item.bottomRow());
+    text_ += '\n';
   }
   nuvo_host_items(text_.data(), static_cast<int>(text_.size()));
 }

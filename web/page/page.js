@@ -110,7 +110,6 @@ function start() {
   setRunning(true);
   const instance = {
     nuvoPage: host,
-    noInitialRun: true,
     instantiateWasm: instantiate,
     onRuntimeInitialized() {
       program.module = instance;
