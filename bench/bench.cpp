@@ -399,6 +399,41 @@ void MeasureDeepChain() {
 
 // --- work per frame -------------------------------------------------------
 
+// For the figures document: every work case's instructions a frame, counted
+// by bench/callgrind.sh running this very bench under callgrind.
+void CountInstructions() {
+  if (std::system("command -v valgrind >/dev/null 2>&1") != 0) {
+    nuvo::bench::NoInstructions("valgrind is missing (tools/apt.sh install valgrind)");
+    return;
+  }
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) {
+    nuvo::bench::NoInstructions("the bench could not name its own binary");
+    return;
+  }
+  self[length] = '\0';
+  const std::string command =
+      std::string("NUVO_BENCH='") + self + "' '" + NUVO_SOURCE_DIR + "/bench/callgrind.sh' --tsv";
+  std::fprintf(stderr, "counting instructions: %s\n", command.c_str());
+  FILE* out = popen(command.c_str(), "r");
+  if (out == nullptr) {
+    nuvo::bench::NoInstructions("bench/callgrind.sh could not be started");
+    return;
+  }
+  char line[512];
+  while (std::fgets(line, sizeof line, out) != nullptr) {
+    std::string text(line);
+    const std::size_t tab1 = text.find('\t');
+    const std::size_t tab2 = tab1 == std::string::npos ? tab1 : text.find('\t', tab1 + 1);
+    if (tab2 == std::string::npos) continue;
+    const std::string name = text.substr(0, tab1);
+    nuvo::bench::KeepInstructions(name, std::atof(text.c_str() + tab1 + 1), std::atof(text.c_str() + tab2 + 1),
+                                  nuvo::bench::WorkCaseGoal(name));
+  }
+  if (pclose(out) != 0) nuvo::bench::NoInstructions("bench/callgrind.sh failed");
+}
+
 // Each case's CPU time a frame for Nuvo and ncurses, side by side.
 void MeasureWork() {
   std::string error;
@@ -453,6 +488,9 @@ int main(int argc, char** argv) {
                 f.unit.c_str(), ratio, ratio <= 1.0 ? " " : "!", f.note.c_str());
   }
   std::printf("%s\n", allMet ? "every figure meets its goal" : "figures marked ! miss their goal");
-  if (markdown) nuvo::bench::FinishMarkdown();
+  if (markdown) {
+    CountInstructions();
+    nuvo::bench::FinishMarkdown();
+  }
   return 0;
 }

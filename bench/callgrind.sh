@@ -8,6 +8,9 @@
 #
 #   bench/callgrind.sh              every case (build/nuvo_bench)
 #   bench/callgrind.sh 'key echo, xterm-256color'   one case
+#   bench/callgrind.sh --tsv [case...]   the same as lines of case, Nuvo's and
+#                                   ncurses's instructions a frame, tab-separated
+#                                   (what nuvo_bench --markdown reads)
 #
 #   NUVO_BENCH                      the bench binary (default build/nuvo_bench)
 #   NUVO_BENCH_WORK_REPEAT          repetitions of each case (default 3)
@@ -20,6 +23,11 @@ if ! command -v valgrind >/dev/null 2>&1; then
   exit 1
 fi
 [ -x "$bench" ] || { echo "callgrind.sh: no $bench (./build.sh build)" >&2; exit 1; }
+tsv=0
+if [ "${1:-}" = --tsv ]; then
+  tsv=1
+  shift
+fi
 cases=()
 if [ $# -gt 0 ]; then
   cases=("$@")
@@ -35,7 +43,7 @@ inclusive() {
     awk -v f="$2" '!done && index($0, ":" f " [") { gsub(",", "", $1); print $1; done = 1 }'
 }
 
-printf '%-34s %14s %14s %7s\n' "case" "Nuvo Ir/frame" "ncurses Ir/fr" "ratio"
+((tsv)) || printf '%-34s %14s %14s %7s\n' "case" "Nuvo Ir/frame" "ncurses Ir/fr" "ratio"
 for name in "${cases[@]}"; do
   out="$work/profile"
   NUVO_BENCH_WORK_CASE="$name" NUVO_BENCH_WORK_REPEAT="$repeat" valgrind --tool=callgrind --callgrind-out-file="$out" \
@@ -48,7 +56,8 @@ done
 # Per frame: the bench says how many frames a case counts.
 while IFS=$'\t' read -r name nuvo curses; do
   count=$(NUVO_BENCH_WORK_FRAMES=1 NUVO_BENCH_WORK_CASE="$name" "$bench")
-  awk -v n="$name" -v a="$nuvo" -v b="$curses" -v f="$count" -v r="$repeat" 'BEGIN {
+  awk -v n="$name" -v a="$nuvo" -v b="$curses" -v f="$count" -v r="$repeat" -v tsv="$tsv" 'BEGIN {
     per = f * r; ratio = b > 0 ? a / b : 0
-    printf "%-34s %14.0f %14.0f %7.2f\n", n, a / per, b / per, ratio }'
+    if (tsv) printf "%s\t%.0f\t%.0f\n", n, a / per, b / per
+    else printf "%-34s %14.0f %14.0f %7.2f\n", n, a / per, b / per, ratio }'
 done <"$work/figures"

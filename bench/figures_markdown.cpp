@@ -28,7 +28,16 @@ struct KeptFigure {
   std::string note;
 };
 
+struct KeptInstructions {
+  std::string name;
+  double nuvo;
+  double curses;
+  double goal;
+};
+
 std::vector<Tour> g_tours;
+std::vector<KeptInstructions> g_instructions;
+std::string g_noInstructions;
 std::vector<KeptFigure> g_kept;
 int g_document = -1;        // where the document goes: the standard output the bench was given
 std::string g_loadAtStart;  // the load average when the run began
@@ -130,6 +139,23 @@ void FigureTable(std::string& out, bool timings) {
   out += "\n";
 }
 
+void InstructionTable(std::string& out) {
+  if (g_instructions.empty()) {
+    out += "Not counted in this run: " + g_noInstructions + ".\n\n";
+    return;
+  }
+  out += "| case | Nuvo | ncurses | ratio | goal | met |\n";
+  out += "|---|---:|---:|---:|---:|---|\n";
+  for (const KeptInstructions& k : g_instructions) {
+    const double ratio = k.curses > 0 ? k.nuvo / k.curses : 0;
+    out += "| " + k.name + " | " + Format("%.0f", k.nuvo) + " | " + Format("%.0f", k.curses) + " | " +
+           Format("%.2f", ratio) + " | " + Format("%.2f", k.goal) + " | " + (ratio <= k.goal ? "yes" : "**no**") +
+           " |\n";
+  }
+  if (!g_noInstructions.empty()) out += "Not all counted in this run: " + g_noInstructions + ".\n";
+  out += "\n";
+}
+
 constexpr const char* kUsage = "usage: nuvo_bench [--markdown]\n";
 
 }  // namespace
@@ -153,6 +179,12 @@ void KeepFigure(const std::string& name, double value, const std::string& unit, 
                 const std::string& note) {
   g_kept.push_back({name, value, unit, bound, note});
 }
+
+void KeepInstructions(const std::string& name, double nuvo, double curses, double goal) {
+  g_instructions.push_back({name, nuvo, curses, goal});
+}
+
+void NoInstructions(const std::string& why) { g_noInstructions = why; }
 
 void FinishMarkdown() {
   std::fflush(stdout);
@@ -199,6 +231,16 @@ std::string FiguresMarkdown(const std::string& machine) {
          "start-up modes and queries with the first picture (the writer's own share of that row is\n"
          "its repaint), and the restore at its end.\n\n";
   for (const Tour& tour : g_tours) TourTable(out, tour);
+
+  out += "## Instructions a frame\n\n";
+  out += "The work the frame writer does for a frame, against ncursesw's drawing calls for the same\n"
+         "frames (setting every cell, `wnoutrefresh`, `doupdate`), as instructions counted by\n"
+         "callgrind (`bench/callgrind.sh`, which the bench runs for this document): counts, not\n"
+         "timings, so a loaded machine does not move them. The cases: the tour above on both\n"
+         "terminal types, a key echoed at the prompt, a later second of the Clock, a picture of\n"
+         "random glyphs and colours changing every frame, and the tour in a 300 x 100 window.\n"
+         "`goal` is the most the ratio may be.\n\n";
+  InstructionTable(out);
 
   out += "## Other figures\n\n";
   out += "From the real binary on a pseudo-terminal (`xterm-256color`, 80 x 30) watched through\n"

@@ -23,6 +23,12 @@ void KeepTour(const std::string& term, const std::vector<Transition>& rows);
 void KeepFigure(const std::string& name, double value, const std::string& unit, double bound,
                 const std::string& note);
 
+// Instructions a frame counted by callgrind (bench/callgrind.sh --tsv) for
+// one work case, Nuvo's and ncurses's, with the case's goal for their ratio.
+void KeepInstructions(const std::string& name, double nuvo, double curses, double goal);
+// Why there are no instruction counts in this run (valgrind missing, say).
+void NoInstructions(const std::string& why);
+
 // Writes the document to standard output.
 void FinishMarkdown();
 

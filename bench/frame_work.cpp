@@ -193,6 +193,13 @@ int WorkCaseFrames(const std::string& name) {
   return 0;
 }
 
+double WorkCaseGoal(const std::string& name) {
+  for (const Case& c : Cases()) {
+    if (c.name == name) return c.goal;
+  }
+  return 0;
+}
+
 std::vector<Work> MeasureWork(int repetitions, std::string* error) {
   std::vector<Work> out;
   for (Case& c : Cases()) {

@@ -25,6 +25,8 @@ struct Work {
 std::vector<std::string> WorkCaseNames();
 // The frames a repetition of the case counts; 0 when there is no such case.
 int WorkCaseFrames(const std::string& name);
+// The case's goal, Nuvo's work over ncurses's at most; 0 when there is no such case.
+double WorkCaseGoal(const std::string& name);
 
 // Every case, `repetitions` times each. Empty with *error when a terminal
 // type or ncurses is missing.
