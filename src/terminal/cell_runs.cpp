@@ -66,7 +66,7 @@ bool CellRuns::repeat(std::string& out, Pen& pen, int c, int k, const DrawnCell&
 
 bool CellRuns::shadesInAcs(const DrawnCell& shade, int count) const {
   const TerminalCapabilities& t = caps();
-  if (!t.acsShadeIsText || shade.acs || !shade.evenShade || shade.text != kMediumShadeUtf8) return false;
+  if (!t.acsShadeIsText || shade.acs || !shade.evenShade || std::string_view(shade.text) != kMediumShadeUtf8) return false;
   const std::size_t acs = t.enterAcs.size() + Count(count) + t.exitAcs.size();
   const std::size_t text = shade.text.size() * Count(count);
   const std::size_t repeated = t.repeatChar ? shade.text.size() + CsiOf(count - 1, 'b').size() : text;
