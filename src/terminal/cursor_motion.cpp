@@ -17,12 +17,6 @@ std::string CsiOf(int n, char final) {
   return s;
 }
 
-std::size_t Digits(int n) {
-  std::size_t d = 1;
-  for (; n >= 10; n /= 10) ++d;
-  return d;
-}
-
 void Advance(Pen& pen, int c, int k, int cols) {
   pen.col = std::min(c + k, cols);
   pen.pendingWrap = c + k > cols;
@@ -189,17 +183,26 @@ std::size_t HorizontalSize(int from, int to, const TerminalCapabilities& caps) {
 
 }  // namespace
 
-// The size of PlanMove's move: its parts are chosen each on its own, so the
-// least of the sums is the sum of the least of each.
-std::size_t MotionSize(const Pen& pen, int row, int col, const TerminalCapabilities& caps) {
-  if (pen.row == row && pen.col == col && !pen.pendingWrap) return 0;
-  const std::size_t absolute = AbsoluteMoveSize(row, col);
-  if (pen.row == 0 || (pen.pendingWrap && !caps.carriageReturn)) return absolute;
-  const std::size_t start = pen.pendingWrap ? 1 : 0;
-  const std::size_t relative =
-      start + VerticalSize(pen.row, row, caps) + HorizontalSize(pen.pendingWrap ? 1 : pen.col, col, caps);
-  return std::min(absolute, relative);
+std::size_t AbsoluteMotionSize(int row, int col) { return AbsoluteMoveSize(row, col); }
+
+// Waiting to wrap on the last column, only a carriage return (or an
+// absolute move) says for sure where the cursor goes next.
+std::size_t RowMotionSize(const Pen& pen, int row, const TerminalCapabilities& caps) {
+  if (pen.row == 0 || (pen.pendingWrap && !caps.carriageReturn)) return kNoWay;
+  return (pen.pendingWrap ? 1 : 0) + VerticalSize(pen.row, row, caps);
 }
 
+std::size_t ColumnMotionSize(const Pen& pen, int col, const TerminalCapabilities& caps) {
+  if (pen.row == 0 || (pen.pendingWrap && !caps.carriageReturn)) return kNoWay;
+  return HorizontalSize(pen.pendingWrap ? 1 : pen.col, col, caps);
+}
+
+// The size of PlanMove's move: its parts are chosen each on its own, so the
+// least of the sums is the sum of the least of each (staying put costs
+// nothing either way).
+std::size_t MotionSize(const Pen& pen, int row, int col, const TerminalCapabilities& caps) {
+  if (pen.row == row && pen.col == col && !pen.pendingWrap) return 0;
+  return std::min(AbsoluteMoveSize(row, col), RowMotionSize(pen, row, caps) + ColumnMotionSize(pen, col, caps));
+}
 
 }  // namespace nuvo
