@@ -71,7 +71,12 @@ struct DrawnCell {
   bool evenShade = false;
   CellText text;  // what is written: UTF-8 or one byte
   Look look;
-  friend bool operator==(const DrawnCell&, const DrawnCell&) = default;
+  // Memberwise, the fields that tell most cells apart first.
+  friend bool operator==(const DrawnCell& a, const DrawnCell& b) {
+    return a.text == b.text && a.look == b.look && a.known == b.known && a.blank == b.blank &&
+           a.defaultBackground == b.defaultBackground && a.acs == b.acs && a.joinedBlock == b.joinedBlock &&
+           a.evenShade == b.evenShade;
+  }
 };
 
 // True when a terminal cell showing `shown` looks as `wanted` asks: the same

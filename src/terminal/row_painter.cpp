@@ -74,7 +74,7 @@ struct RowForm {
       runStart[Count(c - 1)] = joins ? runStart[Count(c - 2)] : c;
     }
     for (int c = w; c >= 1; --c) {
-      const bool joins = c < w && cells[Count(c - 1)] == cells[Count(c)];
+      const bool joins = c < w && runStart[Count(c)] == runStart[Count(c - 1)];
       runEnd[Count(c - 1)] = joins ? runEnd[Count(c)] : c;
     }
   }
@@ -314,10 +314,8 @@ std::string RowPainter::bestRow(ShownFrame& shown, int r, Pen& pen) const {
 // (until a run is tried none is in its other form).
 bool RowPainter::anyOtherForm(int r, const RowForm& form, const std::vector<char>& changes, const Pen& pen) const {
   const int w = runs_.cols();
-  const DrawnCell* want = runs_.wantRow(r);
   for (int c = 1; c <= w;) {
-    int end = c;
-    while (end < w && want[end] == want[c - 1]) ++end;
+    const int end = form.runEnd[Count(c - 1)];
     if (otherFormToTry(r, c, end, form, changes, pen)) return true;
     c = end + 1;
   }
@@ -349,18 +347,17 @@ void RowPainter::otherForms(int r, const Pen& pen, RowForm& form, const std::vec
   const DrawnCell* want = runs_.wantRow(r);
   int trials = 0;
   for (int c = 1; c <= w && trials < kMostFormTrials;) {
-    int end = c;
-    while (end < w && want[end] == want[c - 1]) ++end;
+    const int end = form.runEnd[Count(c - 1)];
     if (const std::optional<DrawnCell> other = otherFormToTry(r, c, end, form, changes, pen)) {
       ++trials;
-      std::vector<DrawnCell> before(form.cells.begin() + c - 1, form.cells.begin() + end);
       // The runs stay: a run of the wanted cells in one form is one still.
+      // Not yet tried, the run is in its wanted form until then.
       std::fill(form.cells.begin() + c - 1, form.cells.begin() + end, *other);
       const std::size_t size = tryRow(r, pen, form, changes, tools).out.size();
       if (size < bestSize) {
         bestSize = size;
       } else {
-        std::copy(before.begin(), before.end(), form.cells.begin() + c - 1);
+        std::copy(want + c - 1, want + end, form.cells.begin() + c - 1);
       }
     }
     c = end + 1;
