@@ -20,6 +20,7 @@ bool CellRuns::rowShows(const ShownFrame& shown, int shownRow, int wantRow) cons
 }
 
 void CellRuns::moveTo(std::string& out, Pen& pen, int row, int col) const {
+  if (pen.row == termRow(row) && pen.col == termCol(col) && !pen.pendingWrap) return;  // there already
   AppendMotion(out, pen, termRow(row), termCol(col), caps());
   pen.row = termRow(row);
   pen.col = termCol(col);
@@ -27,6 +28,12 @@ void CellRuns::moveTo(std::string& out, Pen& pen, int row, int col) const {
 }
 
 void CellRuns::sgrFor(std::string& out, Pen& pen, const DrawnCell& cell) const {
+  if (pen.held) {
+    // Most cells are written with what is in effect: seen at once.
+    const Look& held = *pen.held;
+    const bool foreground = cell.blank || (held.fg == cell.look.fg && held.blink == cell.look.blink);
+    if (foreground && (cell.joinedBlock || held.bg == cell.look.bg)) return;
+  }
   Look look = cell.look;
   if (cell.blank && pen.held) {
     // A blank shows no foreground: keep what the terminal has.

@@ -40,6 +40,8 @@ class CellText {
   const char* begin() const { return bytes_.data(); }
   const char* end() const { return bytes_.data() + size_; }
   char operator[](std::size_t i) const { return bytes_[i]; }
+  // The bytes and their number as one word: equal for equal texts only.
+  std::uint64_t key() const { return word(); }
   // The bytes past the size stay zero: equal texts are equal words.
   friend bool operator==(const CellText& a, const CellText& b) { return a.word() == b.word(); }
 

@@ -38,8 +38,7 @@ std::uint64_t CellKey(const DrawnCell& d) {
     return 0x9E3779B97F4A7C15ULL ^ ColourKey(d.joinedBlock ? d.look.fg : d.look.bg) ^ (d.defaultBackground ? 7U : 3U);
   }
   // A cell's text is a character of a few bytes: they are the key.
-  std::uint64_t k = d.acs ? 5U : 0U;
-  for (const char ch : d.text) k = (k << 8) ^ static_cast<unsigned char>(ch) ^ (k >> 56);
+  std::uint64_t k = (d.text.key() * 0x9E3779B97F4A7C15ULL) ^ (d.acs ? 5U : 0U);
   k ^= d.look.blink ? 11U << 24 : 0U;
   const std::uint64_t fg = ColourKey(d.look.fg), bg = ColourKey(d.look.bg);
   return k ^ (d.evenShade ? (fg + bg) * 31 : fg * 131 + bg * 7);
