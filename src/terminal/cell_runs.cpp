@@ -53,7 +53,8 @@ void CellRuns::put(std::string& out, Pen& pen, const DrawnCell& cell) const {
     out += cell.text;
     out += caps().exitAcs;
   } else {
-    out += cell.text;
+    // A character of a few bytes, each put on at once.
+    for (const char byte : cell.text) out.push_back(byte);
   }
   if (pen.col < area_.termCols) {
     ++pen.col;
