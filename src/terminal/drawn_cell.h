@@ -87,6 +87,8 @@ struct DrawnCell {
 bool ShowsOtherwiseSame(const DrawnCell& shown, const DrawnCell& wanted);
 inline bool ShowsSame(const DrawnCell& shown, const DrawnCell& wanted) {
   if (shown == wanted) return shown.known;  // the usual case, at once
+  // Only a joined block or a pair of shades can look alike otherwise.
+  if (!shown.joinedBlock && !(shown.evenShade && wanted.evenShade)) return false;
   return ShowsOtherwiseSame(shown, wanted);
 }
 
