@@ -26,7 +26,7 @@ void StretchPainter::findStretches(const ShownFrame& shown, int r, std::vector<S
   const std::size_t at = CellIndex(r, 1, w);
   const DrawnCell* want = runs_.wantRow(r);
   const int tail = tailOf(want);
-  std::vector<char> changes(Count(w) + 1);
+  std::array<char, kColumns + 1> changes{};
   for (int c = 1; c <= w; ++c) changes[Count(c)] = ShowsSame(shown.cells[at + Count(c - 1)], want[c - 1]) ? 0 : 1;
   const auto changed = [&](int c) { return changes[Count(c)] != 0; };
   for (int c = 1; c <= w; ++c) {
@@ -102,7 +102,10 @@ int StretchPainter::equalCells(const DrawnCell& cell, int c, int same, Pen& pen,
     return same;
   }
   runs_.put(out, pen, cell);
-  if (cells != nullptr) cells[c - 1] = CellRuns::ShownAs(cell, pen);
+  if (cells != nullptr) {
+    cells[c - 1] = cell;
+    if (cell.joinedBlock) cells[c - 1].look.bg = pen.held->bg;  // as CellRuns::ShownAs
+  }
   same = runs_.repeatable(tc, same);
   if (!runs_.repeat(out, pen, tc, same, cell)) return 1;
   if (cells != nullptr) std::fill(cells + c, cells + c + same - 1, cells[c - 1]);
