@@ -130,7 +130,7 @@ void CursesPeer::draw(const PeerFrame& f) {
       attr_t attrs = A_NORMAL;
       if (d.look.blink) attrs |= A_BLINK;
       if (d.look.fg.bold) attrs |= A_BOLD;
-      const wchar_t text[2] = {d.blank ? L' ' : Decode(d.text), L'\0'};
+      const wchar_t text[2] = {d.blank ? L' ' : Decode(std::string(d.text)), L'\0'};
       cchar_t cell{};
       setcchar(&cell, text, attrs, pair, nullptr);
       mvwadd_wch(stdscr, r, c, &cell);

@@ -20,6 +20,7 @@ bool CellRuns::rowShows(const ShownFrame& shown, int shownRow, int wantRow) cons
 }
 
 void CellRuns::moveTo(std::string& out, Pen& pen, int row, int col) const {
+  if (pen.row == termRow(row) && pen.col == termCol(col) && !pen.pendingWrap) return;  // there already
   AppendMotion(out, pen, termRow(row), termCol(col), caps());
   pen.row = termRow(row);
   pen.col = termCol(col);
@@ -27,6 +28,12 @@ void CellRuns::moveTo(std::string& out, Pen& pen, int row, int col) const {
 }
 
 void CellRuns::sgrFor(std::string& out, Pen& pen, const DrawnCell& cell) const {
+  if (pen.held) {
+    // Most cells are written with what is in effect: seen at once.
+    const Look& held = *pen.held;
+    const bool foreground = cell.blank || (held.fg == cell.look.fg && held.blink == cell.look.blink);
+    if (foreground && (cell.joinedBlock || held.bg == cell.look.bg)) return;
+  }
   Look look = cell.look;
   if (cell.blank && pen.held) {
     // A blank shows no foreground: keep what the terminal has.
@@ -46,7 +53,8 @@ void CellRuns::put(std::string& out, Pen& pen, const DrawnCell& cell) const {
     out += cell.text;
     out += caps().exitAcs;
   } else {
-    out += cell.text;
+    // A character of a few bytes, each put on at once.
+    for (const char byte : cell.text) out.push_back(byte);
   }
   if (pen.col < area_.termCols) {
     ++pen.col;
@@ -66,7 +74,7 @@ bool CellRuns::repeat(std::string& out, Pen& pen, int c, int k, const DrawnCell&
 
 bool CellRuns::shadesInAcs(const DrawnCell& shade, int count) const {
   const TerminalCapabilities& t = caps();
-  if (!t.acsShadeIsText || shade.acs || !shade.evenShade || shade.text != kMediumShadeUtf8) return false;
+  if (!t.acsShadeIsText || shade.acs || !shade.evenShade || std::string_view(shade.text) != kMediumShadeUtf8) return false;
   const std::size_t acs = t.enterAcs.size() + Count(count) + t.exitAcs.size();
   const std::size_t text = shade.text.size() * Count(count);
   const std::size_t repeated = t.repeatChar ? shade.text.size() + CsiOf(count - 1, 'b').size() : text;

@@ -17,12 +17,6 @@ std::string CsiOf(int n, char final) {
   return s;
 }
 
-std::size_t Digits(int n) {
-  std::size_t d = 1;
-  for (; n >= 10; n /= 10) ++d;
-  return d;
-}
-
 void Advance(Pen& pen, int c, int k, int cols) {
   pen.col = std::min(c + k, cols);
   pen.pendingWrap = c + k > cols;
@@ -30,7 +24,7 @@ void Advance(Pen& pen, int c, int k, int cols) {
 
 namespace {
 
-constexpr int kMostRepeatedSteps = 4;  // LFs or BSs in a row before a counted move wins anyway
+using motion::kMostRepeatedSteps;
 
 std::size_t Count(int n) { return static_cast<std::size_t>(n); }
 
@@ -91,10 +85,7 @@ Ways Horizontal(int from, int to, const TerminalCapabilities& caps) {
   return w;
 }
 
-std::size_t AbsoluteMoveSize(int row, int col) {
-  if (row == 1 && col == 1) return 3;
-  return 3 + Digits(row) + (col != 1 ? 1 + Digits(col) : 0);
-}
+std::size_t AbsoluteMoveSize(int row, int col) { return AbsoluteMotionSize(row, col); }
 
 void AppendAbsoluteMove(std::string& out, int row, int col) {
   out += "\x1b[";
@@ -156,50 +147,12 @@ std::string Motion(const Pen& pen, int row, int col, const TerminalCapabilities&
   return out;
 }
 
-namespace {
-
-constexpr std::size_t kNoWay = static_cast<std::size_t>(-1) / 4;
-
-// The size of a counted CSI step of n.
-std::size_t CsiSize(int n) { return 3 + (n != 1 ? Digits(n) : 0); }
-
-// The least of Vertical's and Horizontal's ways, counted without making them.
-std::size_t VerticalSize(int from, int to, const TerminalCapabilities& caps) {
-  const int k = to - from;
-  if (k == 0) return 0;
-  std::size_t least = kNoWay;
-  if (k > 0 && k <= kMostRepeatedSteps && caps.lineFeed) least = Count(k);
-  if (k > 0 && caps.cursorDown) least = std::min(least, CsiSize(k));
-  if (k < 0 && caps.cursorUp) least = std::min(least, CsiSize(-k));
-  if (caps.rowAbsolute) least = std::min(least, CsiSize(to));
-  return least;
-}
-
-std::size_t HorizontalSize(int from, int to, const TerminalCapabilities& caps) {
-  const int k = to - from;
-  if (k == 0) return 0;
-  std::size_t least = kNoWay;
-  if (to == 1 && caps.carriageReturn) least = 1;
-  if (k > 0 && caps.cursorForward) least = std::min(least, CsiSize(k));
-  if (k < 0 && -k <= kMostRepeatedSteps && caps.backspace) least = std::min(least, Count(-k));
-  if (k < 0 && caps.cursorBack) least = std::min(least, CsiSize(-k));
-  if (caps.columnAbsolute) least = std::min(least, CsiSize(to));
-  return least;
-}
-
-}  // namespace
-
 // The size of PlanMove's move: its parts are chosen each on its own, so the
-// least of the sums is the sum of the least of each.
+// least of the sums is the sum of the least of each (staying put costs
+// nothing either way).
 std::size_t MotionSize(const Pen& pen, int row, int col, const TerminalCapabilities& caps) {
   if (pen.row == row && pen.col == col && !pen.pendingWrap) return 0;
-  const std::size_t absolute = AbsoluteMoveSize(row, col);
-  if (pen.row == 0 || (pen.pendingWrap && !caps.carriageReturn)) return absolute;
-  const std::size_t start = pen.pendingWrap ? 1 : 0;
-  const std::size_t relative =
-      start + VerticalSize(pen.row, row, caps) + HorizontalSize(pen.pendingWrap ? 1 : pen.col, col, caps);
-  return std::min(absolute, relative);
+  return std::min(AbsoluteMoveSize(row, col), RowMotionSize(pen, row, caps) + ColumnMotionSize(pen, col, caps));
 }
-
 
 }  // namespace nuvo

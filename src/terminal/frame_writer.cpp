@@ -38,8 +38,7 @@ std::uint64_t CellKey(const DrawnCell& d) {
     return 0x9E3779B97F4A7C15ULL ^ ColourKey(d.joinedBlock ? d.look.fg : d.look.bg) ^ (d.defaultBackground ? 7U : 3U);
   }
   // A cell's text is a character of a few bytes: they are the key.
-  std::uint64_t k = d.acs ? 5U : 0U;
-  for (const char ch : d.text) k = (k << 8) ^ static_cast<unsigned char>(ch) ^ (k >> 56);
+  std::uint64_t k = (d.text.key() * 0x9E3779B97F4A7C15ULL) ^ (d.acs ? 5U : 0U);
   k ^= d.look.blink ? 11U << 24 : 0U;
   const std::uint64_t fg = ColourKey(d.look.fg), bg = ColourKey(d.look.bg);
   return k ^ (d.evenShade ? (fg + bg) * 31 : fg * 131 + bg * 7);
@@ -79,6 +78,7 @@ class Writer {
   void changedRows(const ShownFrame& shown, const ScreenState& next);
   void wanted(const ShownFrame& shown, const ScreenState& next);
   void compare(const ShownFrame& shown);
+  void rowKeys(const ShownFrame& shown);
   const DrawnCell* commonestBackground() const;
   std::string cellsOf(ShownFrame& shown, bool* cleared) const;
   // The changed cells in the shorter of the painters' ways. Past `most`
@@ -130,6 +130,10 @@ class Writer {
   // Every row is to be compared, or only those whose picture changed.
   bool all_ = true;
   std::vector<char> pictureChanged_;  // rows of the area (from 1)
+  // The keys of the wanted rows; those of the rows shown are the last
+  // frame's where the shown frame knows them.
+  std::array<std::uint64_t, kMode12Rows + 1> wantKeys_{};
+  bool shownKeysKnown_ = false;
   std::uint32_t drawnKey_ = 0;
 };
 
@@ -276,9 +280,10 @@ std::optional<Scroll> Writer::findScroll(const ShownFrame& shown) const {
   const Scroll region{termRow(1), termRow(h_), 0};
   std::vector<std::uint64_t> have(Count(h_) + 1), want(Count(h_) + 1);
   for (int r = 1; r <= h_; ++r) {
-    have[Count(r)] = RowKey(shown.cells, CellIndex(r, 1, w_), w_);
+    // What a row shows is what it was to show the last frame, and so is its key.
+    have[Count(r)] = shownKeysKnown_ ? shown.rowKeys[Count(r)] : RowKey(shown.cells, CellIndex(r, 1, w_), w_);
     // A row without a cell to change shows what it is to: the same key.
-    want[Count(r)] = rowChanged_[Count(r)] != 0 ? RowKey(want_, CellIndex(r, 1, w_), w_) : have[Count(r)];
+    want[Count(r)] = rowChanged_[Count(r)] != 0 ? wantKeys_[Count(r)] : have[Count(r)];
   }
   std::optional<Scroll> best;
   int bestGain = 1;  // a scroll must save more than one row
@@ -564,6 +569,16 @@ void Writer::compare(const ShownFrame& shown) {
   marginClean_ = marginShows(shown);
 }
 
+// The wanted rows' keys: made anew for the rows whose picture changed, the
+// others' kept from the last frame where it drew the area whole.
+void Writer::rowKeys(const ShownFrame& shown) {
+  shownKeysKnown_ = !all_ && shown.rowKeysKnown;
+  for (int r = 1; r <= h_; ++r) {
+    const bool keep = shownKeysKnown_ && pictureChanged_[Count(r)] == 0;
+    wantKeys_[Count(r)] = keep ? shown.rowKeys[Count(r)] : RowKey(want_, CellIndex(r, 1, w_), w_);
+  }
+}
+
 // The area at the setup's origin, as much of it as the terminal holds, and
 // what the margin around it is to show: black, unless the terminal erases
 // only in its own default background and the margin is too large to write
@@ -598,6 +613,7 @@ std::string Writer::run(ShownFrame& shown, const ScreenState& next) {
   changedRows(shown, next);
   wanted(shown, next);
   compare(shown);
+  rowKeys(shown);
   typedLook_ = nullptr;
   const int pictureRows = std::min(next.rows, h_);
   if (next.cursorVisible && next.cursorRow >= 1 && next.cursorRow <= pictureRows) {
@@ -621,6 +637,8 @@ std::string Writer::run(ShownFrame& shown, const ScreenState& next) {
   shown.drawn = next.cells;
   shown.drawnRows = std::clamp(next.rows, 1, kMode12Rows);
   shown.drawnKey = drawnKey_;
+  shown.rowKeys = wantKeys_;
+  shown.rowKeysKnown = true;
   if (setup_.synchronizedOutput && !out.empty()) return std::string(kFrameBegin) + out + std::string(kFrameEnd);
   return out;
 }
@@ -631,6 +649,7 @@ void ShownFrame::place() {
   cells.assign(Count(std::max(areaRows, 0)) * Count(std::max(areaCols, 0)), DrawnCell{});
   margin = Margin{};
   drawnRows = 0;
+  rowKeysKnown = false;
 }
 
 void ShownFrame::forget(int termRows, int termCols) {
@@ -641,6 +660,7 @@ void ShownFrame::forget(int termRows, int termCols) {
   cells.clear();
   margin = Margin{};
   drawnRows = 0;
+  rowKeysKnown = false;
   cursorRow = cursorCol = 0;
   pendingWrap = false;
   held.reset();

@@ -66,6 +66,10 @@ struct ShownFrame {
   std::array<Cell, std::size_t{kColumns} * kMode12Rows> drawn{};
   int drawnRows = 0;
   std::uint32_t drawnKey = 0;
+  // A number for what each row of the area shows (rows from 1), as that
+  // picture was drawn, for finding a scroll; good while `drawn` is.
+  std::array<std::uint64_t, kMode12Rows + 1> rowKeys{};
+  bool rowKeysKnown = false;
 
   // Nothing is known any more (a new size, a terminal that was used by
   // someone else, another colour depth): the next frame draws everything.

@@ -3,6 +3,8 @@
 #include "terminal/stretch_painter.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 namespace nuvo {
 
@@ -62,19 +64,17 @@ struct RowJob {
 // How a row is to be written: each cell's form, and the runs of equal ones.
 struct RowForm {
   std::vector<DrawnCell> cells;
-  std::vector<int> runStart, runEnd;
+  std::array<int, kColumns> runStart, runEnd;  // NOLINT(cppcoreguidelines-pro-type-member-init): findRuns fills them
 
   RowForm(const DrawnCell* want, int w) : cells(want, want + w) { findRuns(); }
   void findRuns() {
     const int w = static_cast<int>(cells.size());
-    runStart.resize(Count(w));
-    runEnd.resize(Count(w));
     for (int c = 1; c <= w; ++c) {
       const bool joins = c > 1 && cells[Count(c - 1)] == cells[Count(c - 2)];
       runStart[Count(c - 1)] = joins ? runStart[Count(c - 2)] : c;
     }
     for (int c = w; c >= 1; --c) {
-      const bool joins = c < w && cells[Count(c - 1)] == cells[Count(c)];
+      const bool joins = c < w && runStart[Count(c)] == runStart[Count(c - 1)];
       runEnd[Count(c - 1)] = joins ? runEnd[Count(c)] : c;
     }
   }
@@ -200,19 +200,17 @@ void RowPainter::writeRun(RowJob& job, int& c, int limit, int tail) const {
   }
   const DrawnCell& cell = job.form[c - 1];
   runs_.put(job.out, job.pen, cell);
-  DrawnCell joined;
-  const DrawnCell* shown = &cell;
-  if (cell.joinedBlock && job.cells != nullptr) {
-    joined = CellRuns::ShownAs(cell, job.pen);
-    shown = &joined;
-  }
-  job.shows(c, 1, *shown);
   k = runs_.repeatable(c + job.colOffset, k);
-  if (repeatRun(job, c, k, *shown)) {
-    c += k;
-    return;
+  const auto shows = [&](const DrawnCell& shown) {
+    job.shows(c, 1, shown);
+    c += repeatRun(job, c, k, shown) ? k : 1;
+  };
+  // A joined block shows the background in effect (made only where told).
+  if (cell.joinedBlock && job.cells != nullptr) {
+    shows(CellRuns::ShownAs(cell, job.pen));
+  } else {
+    shows(cell);
   }
-  ++c;
 }
 
 void RowPainter::row(RowJob& job) const {
@@ -238,7 +236,7 @@ void RowPainter::row(RowJob& job) const {
 }
 
 RowJob RowPainter::newJob(int r, const Pen& pen, const RowForm& form, const std::vector<char>& changes,
-                      RowTools tools) const {
+                          RowTools tools, std::string room) const {
   RowJob job;
   job.row = r;
   job.termRow = runs_.termRow(r);
@@ -251,21 +249,24 @@ RowJob RowPainter::newJob(int r, const Pen& pen, const RowForm& form, const std:
   job.width = runs_.cols();
   job.pen = pen;
   job.tools = tools;
-  job.out.reserve(kRowRoom);
+  job.out = std::move(room);
+  job.out.reserve(job.out.size() + kRowRoom);
   return job;
 }
 
-RowJob RowPainter::tryRow(int r, const Pen& pen, const RowForm& form, const std::vector<char>& changes,
-                      RowTools tools) const {
-  RowJob job = newJob(r, pen, form, changes, tools);
+std::size_t RowPainter::tryRow(int r, const Pen& pen, const RowForm& form, const std::vector<char>& changes,
+                               RowTools tools) const {
+  trialRoom_.clear();
+  RowJob job = newJob(r, pen, form, changes, tools, std::move(trialRoom_));
   row(job);
-  return job;
+  trialRoom_ = std::move(job.out);
+  return trialRoom_.size();
 }
 
 // One changed row, in the shortest of its encodings: each set of tools, and
 // each run of cells that has another form in that form where the whole row
 // then costs less. Only the bytes are counted until the best is known.
-std::string RowPainter::bestRow(ShownFrame& shown, int r, Pen& pen) const {
+void RowPainter::bestRow(ShownFrame& shown, int r, Pen& pen, std::string& out) const {
   const int w = runs_.cols();
   const std::size_t at = CellIndex(r, 1, w);
   const DrawnCell* want = runs_.wantRow(r);
@@ -278,6 +279,7 @@ std::string RowPainter::bestRow(ShownFrame& shown, int r, Pen& pen) const {
   // for) write the same bytes: only the first of them is tried.
   const RowTools used = UsableTools(runs_, form, changes);
   std::vector<RowTools> sets;
+  sets.reserve(toolSets_.size());
   for (const RowTools& tools : toolSets_) {
     const RowTools here{tools.eraseTail && used.eraseTail, tools.eraseRuns && used.eraseRuns, tools.repeat && used.repeat};
     if (std::none_of(sets.begin(), sets.end(), [&](const RowTools& s) {
@@ -289,24 +291,25 @@ std::string RowPainter::bestRow(ShownFrame& shown, int r, Pen& pen) const {
   // With one way to write the row and no run to try in its other form,
   // that way is written at once.
   if (sets.size() == 1 && !anyOtherForm(r, form, changes, pen)) {
-    RowJob job = newJob(r, pen, form, changes, sets.front());
+    RowJob job = newJob(r, pen, form, changes, sets.front(), std::move(out));
     job.cells = &shown.cells[at];
     job.margin = &shown.margin;
     row(job);
     pen = job.pen;
-    return std::move(job.out);
+    out = std::move(job.out);
+    return;
   }
   for (const RowTools& tools : sets) {
-    const std::size_t size = tryRow(r, pen, form, changes, tools).out.size();
+    const std::size_t size = tryRow(r, pen, form, changes, tools);
     if (bestSize == 0 || size < bestSize) bestSize = size, bestTools = tools;
   }
   otherForms(r, pen, form, changes, bestTools, bestSize);
-  RowJob job = newJob(r, pen, form, changes, bestTools);
+  RowJob job = newJob(r, pen, form, changes, bestTools, std::move(out));
   job.cells = &shown.cells[at];
   job.margin = &shown.margin;
   row(job);
   pen = job.pen;
-  return std::move(job.out);
+  out = std::move(job.out);
 }
 
 // True where some run of the row is to be tried in its other form: one
@@ -314,10 +317,8 @@ std::string RowPainter::bestRow(ShownFrame& shown, int r, Pen& pen) const {
 // (until a run is tried none is in its other form).
 bool RowPainter::anyOtherForm(int r, const RowForm& form, const std::vector<char>& changes, const Pen& pen) const {
   const int w = runs_.cols();
-  const DrawnCell* want = runs_.wantRow(r);
   for (int c = 1; c <= w;) {
-    int end = c;
-    while (end < w && want[end] == want[c - 1]) ++end;
+    const int end = form.runEnd[Count(c - 1)];
     if (otherFormToTry(r, c, end, form, changes, pen)) return true;
     c = end + 1;
   }
@@ -349,18 +350,17 @@ void RowPainter::otherForms(int r, const Pen& pen, RowForm& form, const std::vec
   const DrawnCell* want = runs_.wantRow(r);
   int trials = 0;
   for (int c = 1; c <= w && trials < kMostFormTrials;) {
-    int end = c;
-    while (end < w && want[end] == want[c - 1]) ++end;
+    const int end = form.runEnd[Count(c - 1)];
     if (const std::optional<DrawnCell> other = otherFormToTry(r, c, end, form, changes, pen)) {
       ++trials;
-      std::vector<DrawnCell> before(form.cells.begin() + c - 1, form.cells.begin() + end);
       // The runs stay: a run of the wanted cells in one form is one still.
+      // Not yet tried, the run is in its wanted form until then.
       std::fill(form.cells.begin() + c - 1, form.cells.begin() + end, *other);
-      const std::size_t size = tryRow(r, pen, form, changes, tools).out.size();
+      const std::size_t size = tryRow(r, pen, form, changes, tools);
       if (size < bestSize) {
         bestSize = size;
       } else {
-        std::copy(before.begin(), before.end(), form.cells.begin() + c - 1);
+        std::copy(want + c - 1, want + end, form.cells.begin() + c - 1);
       }
     }
     c = end + 1;
@@ -374,7 +374,7 @@ std::string RowPainter::body(ShownFrame& shown, const std::vector<char>* rowsCha
   Pen pen{shown.cursorRow, shown.cursorCol, shown.pendingWrap, shown.held};
   for (int r = 1; r <= runs_.rows() && out.size() <= most; ++r) {
     const bool differs = rowsChanged != nullptr ? (*rowsChanged)[Count(r)] != 0 : !runs_.rowShows(shown, r, r);
-    if (differs) out += bestRow(shown, r, pen);
+    if (differs) bestRow(shown, r, pen, out);
   }
   shown.cursorRow = pen.row;
   shown.cursorCol = pen.col;

@@ -38,14 +38,18 @@ class RowPainter {
                    std::size_t most = static_cast<std::size_t>(-1)) const;
 
  private:
-  std::string bestRow(ShownFrame& shown, int r, Pen& pen) const;
+  void bestRow(ShownFrame& shown, int r, Pen& pen, std::string& out) const;
   bool anyOtherForm(int r, const RowForm& form, const std::vector<char>& changes, const Pen& pen) const;
   std::optional<DrawnCell> otherFormToTry(int r, int c, int end, const RowForm& form, const std::vector<char>& changes,
                                           const Pen& pen) const;
   void otherForms(int r, const Pen& pen, RowForm& form, const std::vector<char>& changes, RowTools tools,
                   std::size_t& bestSize) const;
-  RowJob newJob(int r, const Pen& pen, const RowForm& form, const std::vector<char>& changes, RowTools tools) const;
-  RowJob tryRow(int r, const Pen& pen, const RowForm& form, const std::vector<char>& changes, RowTools tools) const;
+  // A row's job, its bytes put on to `room`.
+  RowJob newJob(int r, const Pen& pen, const RowForm& form, const std::vector<char>& changes, RowTools tools,
+                std::string room) const;
+  // The size of the row's bytes in that encoding.
+  std::size_t tryRow(int r, const Pen& pen, const RowForm& form, const std::vector<char>& changes,
+                     RowTools tools) const;
   void row(RowJob& job) const;
   int tailStart(const RowJob& job, int first, int last) const;
   void gap(RowJob& job, int& c, int limit) const;
@@ -56,6 +60,7 @@ class RowPainter {
 
   const CellRuns& runs_;
   const std::vector<RowTools>& toolSets_;
+  mutable std::string trialRoom_;  // the trials' bytes, one after another
 };
 
 }  // namespace nuvo

@@ -26,7 +26,7 @@ void StretchPainter::findStretches(const ShownFrame& shown, int r, std::vector<S
   const std::size_t at = CellIndex(r, 1, w);
   const DrawnCell* want = runs_.wantRow(r);
   const int tail = tailOf(want);
-  std::vector<char> changes(Count(w) + 1);
+  std::array<char, kColumns + 1> changes{};
   for (int c = 1; c <= w; ++c) changes[Count(c)] = ShowsSame(shown.cells[at + Count(c - 1)], want[c - 1]) ? 0 : 1;
   const auto changed = [&](int c) { return changes[Count(c)] != 0; };
   for (int c = 1; c <= w; ++c) {
@@ -102,7 +102,10 @@ int StretchPainter::equalCells(const DrawnCell& cell, int c, int same, Pen& pen,
     return same;
   }
   runs_.put(out, pen, cell);
-  if (cells != nullptr) cells[c - 1] = CellRuns::ShownAs(cell, pen);
+  if (cells != nullptr) {
+    cells[c - 1] = cell;
+    if (cell.joinedBlock) cells[c - 1].look.bg = pen.held->bg;  // as CellRuns::ShownAs
+  }
   same = runs_.repeatable(tc, same);
   if (!runs_.repeat(out, pen, tc, same, cell)) return 1;
   if (cells != nullptr) std::fill(cells + c, cells + c + same - 1, cells[c - 1]);
@@ -249,10 +252,13 @@ struct Search {
   std::size_t best = 0;
   std::size_t bestCost = 0;
   static constexpr std::size_t kNotKnown = static_cast<std::size_t>(-1);
-  std::array<std::size_t, kMode12Rows + 2> leastMoves = Unknown();
+  std::array<std::size_t, kMode12Rows + 2> leastMoves = Unknown<kMode12Rows + 2>();
+  std::array<std::size_t, kMode12Rows + 2> rowParts = Unknown<kMode12Rows + 2>();
+  std::array<std::size_t, kColumns + 2> columnParts = Unknown<kColumns + 2>();
 
-  static std::array<std::size_t, kMode12Rows + 2> Unknown() {
-    std::array<std::size_t, kMode12Rows + 2> a{};
+  template <std::size_t N>
+  static std::array<std::size_t, N> Unknown() {
+    std::array<std::size_t, N> a{};
     a.fill(kNotKnown);
     return a;
   }
@@ -265,8 +271,17 @@ struct Search {
       return SgrChange(h, o.needs.from(pen.held, runs.want(o.row, o.first)), true).size();
     });
   }
-  std::size_t move(std::size_t i) const {
-    return MotionSize(pen, runs.termRow(stretches[i].row), runs.termCol(stretches[i].first), runs.caps());
+  // MotionSize to stretch i, its parts for the row and the column each
+  // worked out once in the search.
+  std::size_t move(std::size_t i) {
+    const Stretch& s = stretches[i];
+    const int row = runs.termRow(s.row), col = runs.termCol(s.first);
+    if (pen.row == row && pen.col == col && !pen.pendingWrap) return 0;
+    std::size_t& down = rowParts[Count(s.row)];
+    if (down == kNotKnown) down = RowMotionSize(pen, row, runs.caps());
+    std::size_t& across = columnParts[Count(s.first)];
+    if (across == kNotKnown) across = ColumnMotionSize(pen, col, runs.caps());
+    return std::min(AbsoluteMotionSize(row, col), down + across);
   }
   void consider(std::size_t i) {
     const std::size_t look = lookCost(i);

@@ -20,22 +20,21 @@ struct Needs {
   bool foregroundShows = false;
   friend bool operator==(const Needs&, const Needs&) = default;
 
+  // Takes in what the cell needs too, where that fits what is needed
+  // already; nothing changes where it does not.
   bool take(const DrawnCell& d) {
-    Needs m = *this;
-    const auto fits = [](auto& slot, const auto& value) {
-      if (slot && !(*slot == value)) return false;
-      slot = value;
-      return true;
-    };
-    bool ok = true;
+    const Look& l = d.look;
     if (d.blank) {
-      ok = fits(m.bg, d.look.bg);
-    } else {
-      ok = fits(m.fg, d.look.fg) && fits(m.blink, d.look.blink) && (d.joinedBlock || fits(m.bg, d.look.bg));
-      m.foregroundShows = true;
+      if (bg && !(*bg == l.bg)) return false;
+      bg = l.bg;
+      return true;
     }
-    if (ok) *this = m;
-    return ok;
+    if ((fg && !(*fg == l.fg)) || (blink && *blink != l.blink) || (!d.joinedBlock && bg && !(*bg == l.bg))) return false;
+    fg = l.fg;
+    blink = l.blink;
+    if (!d.joinedBlock) bg = l.bg;
+    foregroundShows = true;
+    return true;
   }
   bool metBy(const Look& held) const {
     return (!fg || held.fg == *fg) && (!bg || held.bg == *bg) && (!blink || held.blink == *blink);

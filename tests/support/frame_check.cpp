@@ -272,7 +272,8 @@ Terminal::Wanted Terminal::wanted(const DrawnCell& d) const {
 }
 
 std::string Terminal::bytesOf(const DrawnCell& d) const {
-  return d.acs ? caps_.enterAcs + d.text + caps_.exitAcs : d.text;
+  const std::string text(d.text);
+  return d.acs ? caps_.enterAcs + text + caps_.exitAcs : text;
 }
 
 // Empty when the emulator's cell shows `want`, whose glyph is `glyph` (not
