@@ -68,6 +68,11 @@ bool CursesPeer::start(const std::string& term, int rows, int cols, std::string*
   screen_ = s;
   set_term(s);
   start_color();
+  // What the program asks of the terminal too, as a curses program would:
+  // the keypad's transmit mode and the mouse's button presses, each given
+  // back at the end.
+  keypad(stdscr, TRUE);
+  mousemask(BUTTON1_PRESSED, nullptr);
   return true;
 }
 

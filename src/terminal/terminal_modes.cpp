@@ -12,8 +12,9 @@ constexpr int kAltSendsEscape = 1039;
 constexpr int kSynchronizedOutput = 2026;
 constexpr int kSgrMouse = 1006;
 // Button presses (and releases) reported, in the SGR form.
-constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1006h";
-constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1000l";
+// Both modes in one sequence each way: DEC private modes take several at once.
+constexpr std::string_view kMouseOn = "\x1b[?1000;1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006;1000l";
 constexpr int kXtermType = 41;  // xterm's type in the secondary device attributes
 
 // Disambiguated keys (1), event types (2), all keys as escape codes (8) and

@@ -55,7 +55,7 @@ TEST(PtyMouse, NoMouseSendsNoMouseModeAndTheDefaultTakesItAndGivesItBack) {
     for (const int mode : {1000, 1006}) EXPECT_EQ(PrivateModeSet(p->output(), mode), !noMouse) << mode;
     p->write("\r");
     ASSERT_TRUE(p->waitExit());
-    for (const char* sent : {"\x1b[?1000h", "\x1b[?1006h", "\x1b[?1000l", "\x1b[?1006l"}) {
+    for (const char* sent : {"\x1b[?1000;1006h", "\x1b[?1006;1000l"}) {
       EXPECT_EQ(p->output().find(sent) == std::string::npos, noMouse) << ::testing::PrintToString(std::string(sent));
     }
     for (const int mode : {1000, 1006}) EXPECT_FALSE(PrivateModeSet(p->output(), mode)) << mode;

@@ -532,10 +532,23 @@ bool AnyRowHas(const PtyProcess& p, std::string_view text) {
 }
 
 bool PrivateModeSet(const std::string& out, int mode) {
-  const std::string n = "\x1b[?" + std::to_string(mode);
-  const std::size_t set = out.rfind(n + "h");
-  const std::size_t reset = out.rfind(n + "l");
-  return set != std::string::npos && (reset == std::string::npos || set > reset);
+  // Every CSI ? Pm h or l in order, each of its parameters a mode.
+  bool set = false;
+  for (std::size_t at = out.find("\x1b[?"); at != std::string::npos; at = out.find("\x1b[?", at + 1)) {
+    std::size_t end = at + 3;
+    while (end < out.size() && ((out[end] >= '0' && out[end] <= '9') || out[end] == ';')) ++end;
+    if (end >= out.size() || (out[end] != 'h' && out[end] != 'l')) continue;
+    const std::string params = out.substr(at + 3, end - at - 3);
+    for (std::size_t from = 0; from <= params.size();) {
+      const std::size_t semi = std::min(params.find(';', from), params.size());
+      if (semi > from && params.compare(from, semi - from, std::to_string(mode)) == 0 &&
+          semi - from == std::to_string(mode).size()) {
+        set = out[end] == 'h';
+      }
+      from = semi + 1;
+    }
+  }
+  return set;
 }
 
 int LastCursorShape(const std::string& out) {

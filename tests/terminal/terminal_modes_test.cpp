@@ -187,8 +187,8 @@ TEST(TerminalModes, TheEntrysModesComeFirstAndLaterPlansOnlyAdd) {
 // once the terminal answers as one that does otherwise, never where the
 // user keeps it; given back before the entry's keypad mode.
 TEST(TerminalModes, TheMouseIsTakenWhereTheTerminalReportsItAndTheUserLetsIt) {
-  const std::string on = "\x1b[?1000h\x1b[?1006h";
-  const std::string off = "\x1b[?1006l\x1b[?1000l";
+  const std::string on = "\x1b[?1000;1006h";
+  const std::string off = "\x1b[?1006;1000l";
   const std::string kx = "\x1b[?1h\x1b=";
   const std::string lx = "\x1b[?1l\x1b>";
   struct Row {
