@@ -18,6 +18,18 @@ namespace nuvo {
 inline std::size_t Count(int n) { return static_cast<std::size_t>(n); }
 inline std::size_t CellIndex(int row, int col, int cols) { return Count(row - 1) * Count(cols) + Count(col - 1); }
 
+// The pen as the shown frame leaves it, and the shown frame told where a
+// painter left the pen.
+inline Pen PenOf(const ShownFrame& shown) {
+  return Pen{shown.cursorRow, shown.cursorCol, shown.pendingWrap, shown.held};
+}
+inline void KeepPen(ShownFrame& shown, const Pen& pen) {
+  shown.cursorRow = pen.row;
+  shown.cursorCol = pen.col;
+  shown.pendingWrap = pen.pendingWrap;
+  shown.held = pen.held;
+}
+
 // Where the area stands in the terminal and what it is to show.
 struct PaintArea {
   int rows = 0;  // the area's size

@@ -332,7 +332,7 @@ std::string Writer::scroll(ShownFrame& shown, const Scroll& s) const {
   }
   // Line feeds on the region's last row, or a counted scroll (which leaves
   // the cursor where it is).
-  const Pen pen{shown.cursorRow, shown.cursorCol, shown.pendingWrap, shown.held};
+  const Pen pen = PenOf(shown);
   const int col = pen.pendingWrap || pen.col == 0 ? 1 : pen.col;
   std::string byLineFeed = Motion(pen, s.bottom, col, caps_);
   byLineFeed += std::string(Count(s.by), '\n');
@@ -418,7 +418,7 @@ void Writer::marginRow(std::string& out, Pen& pen, int row, int col, int count) 
 std::string Writer::paintMargin(ShownFrame& shown) const {
   if (marginShows(shown)) return {};
   std::string out;
-  Pen pen{shown.cursorRow, shown.cursorCol, shown.pendingWrap, shown.held};
+  Pen pen = PenOf(shown);
   const auto paintRow = [&](int row, int col, int count) { marginRow(out, pen, row, col, count); };
   ShownFrame::Margin& m = shown.margin;
   const auto band = [&](DrawnCell& part, int from, int to) {
@@ -440,10 +440,7 @@ std::string Writer::paintMargin(ShownFrame& shown) const {
     }
   }
   band(m.below, top_ + h_ + 1, termRows_);
-  shown.cursorRow = pen.row;
-  shown.cursorCol = pen.col;
-  shown.pendingWrap = pen.pendingWrap;
-  shown.held = pen.held;
+  KeepPen(shown, pen);
   return out;
 }
 

@@ -371,15 +371,12 @@ void RowPainter::otherForms(int r, const Pen& pen, RowForm& form, const std::vec
 // where that is known already.
 std::string RowPainter::body(ShownFrame& shown, const std::vector<char>* rowsChanged, std::size_t most) const {
   std::string out;
-  Pen pen{shown.cursorRow, shown.cursorCol, shown.pendingWrap, shown.held};
+  Pen pen = PenOf(shown);
   for (int r = 1; r <= runs_.rows() && out.size() <= most; ++r) {
     const bool differs = rowsChanged != nullptr ? (*rowsChanged)[Count(r)] != 0 : !runs_.rowShows(shown, r, r);
     if (differs) bestRow(shown, r, pen, out);
   }
-  shown.cursorRow = pen.row;
-  shown.cursorCol = pen.col;
-  shown.pendingWrap = pen.pendingWrap;
-  shown.held = pen.held;
+  KeepPen(shown, pen);
   return out;
 }
 

@@ -395,7 +395,7 @@ std::size_t StretchPainter::nextStretch(const Pen& pen, const std::vector<Stretc
 std::string StretchPainter::paint(ShownFrame& shown, std::vector<Stretch> stretches, std::vector<std::size_t>& order,
                                   bool commit, std::optional<Look>* held, std::size_t most) const {
   std::string out;
-  Pen pen{shown.cursorRow, shown.cursorCol, shown.pendingWrap, shown.held};
+  Pen pen = PenOf(shown);
   ShownFrame* cells = commit ? &shown : nullptr;
   if (order.empty()) {
     LookCosts costs(stretches);
@@ -416,10 +416,7 @@ std::string StretchPainter::paint(ShownFrame& shown, std::vector<Stretch> stretc
   }
   if (held != nullptr) *held = pen.held;
   if (commit) {
-    shown.cursorRow = pen.row;
-    shown.cursorCol = pen.col;
-    shown.pendingWrap = pen.pendingWrap;
-    shown.held = pen.held;
+    KeepPen(shown, pen);
   }
   return out;
 }
