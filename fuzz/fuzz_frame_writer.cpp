@@ -48,10 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const FrameSetup::Painter painters[] = {FrameSetup::Painter::kShorter, FrameSetup::Painter::kShorter,
                                           FrameSetup::Painter::kRows, FrameSetup::Painter::kStretches};
   t.setPainter(painters[pick(4)]);
-  ScreenState s = check::RandomFrame(pick);
+  ScreenState s = check::RandomFrame(pick, true);
   const int frames = whole ? 2 : kFrames;  // the whole picture costs the most a frame
   for (int frame = 0; frame < frames && in.remaining_bytes() > 0; ++frame) {
-    if (frame > 0) s = check::Mutate(s, pick);
+    if (frame > 0) s = check::Mutate(s, pick, true);
     // The cursor stands inside the window (a narrower one shows the
     // picture's left part).
     s.cursorCol = std::min(s.cursorCol, cols);

@@ -100,6 +100,9 @@ struct FrameSetup {
   // Every row compared with what the terminal shows, not only those whose
   // picture changed since the last frame: the check of that shortcut.
   bool compareAll = false;
+  // The next stretch looked for among every stretch left, not only where a
+  // move cheap enough reaches: the check of that search's bounds.
+  bool searchAll = false;
   // Which painter writes the changed cells: the shorter of the two, or one
   // of them alone (so that each can be checked alone).
   enum class Painter { kShorter, kRows, kStretches };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <utility>
 
 namespace nuvo {
@@ -139,111 +140,230 @@ std::vector<Stretch> StretchPainter::find(const ShownFrame& shown, const std::ve
   return stretches;
 }
 
-// The stretches by look, for the search of the next one: each look's
-// stretches in reading order, those painted skipped at once (each look's list
-// with, for every place, the first one not painted at or after it), and
-// what setting each look costs from the look in effect, worked out once for
-// each look while that stays in effect (for each stretch where nothing is in
-// effect, as the look set then depends on it).
+// The stretches by look, for the search of the next one: the stretch that
+// starts at each cell; each look's stretches in reading order, with where
+// each area row's begin, and again by column (each column's by row); those
+// painted skipped at once in reading order (each look's list with, for
+// every place, the first one not painted at or after it); and what setting
+// each look costs from a look in effect, worked out once for each look in
+// effect in the frame (where nothing is in effect each stretch's own, as the
+// look set then depends on it).
 class LookCosts {
  public:
-  explicit LookCosts(const std::vector<Stretch>& stretches) : lookOf_(stretches.size()), place_(stretches.size()) {
-    for (std::size_t i = 0; i < stretches.size(); ++i) {
+  // `byCell`: the stretch that starts at each cell, and each look's by
+  // column, are kept too (where the stretches are many).
+  LookCosts(const std::vector<Stretch>& stretches, int rows, int cols, bool byCell)
+      : stretches_(stretches), rows_(rows), cols_(cols), byCell_(byCell), lookOf_(stretches.size()) {
+    const std::size_t n = stretches.size();
+    std::vector<std::size_t> counts;
+    for (std::size_t i = 0; i < n; ++i) {
       std::size_t k = 0;
       while (k < looks_.size() && !(looks_[k] == stretches[i].needs)) ++k;
       if (k == looks_.size()) {
         looks_.push_back(stretches[i].needs);
-        members_.emplace_back();
+        counts.push_back(0);
       }
       lookOf_[i] = k;
-      place_[i] = members_[k].size();
-      members_[k].push_back(i);
+      ++counts[k];
     }
-    for (const std::vector<std::size_t>& m : members_) {
-      std::vector<std::size_t> firstLeft(m.size() + 1);
-      for (std::size_t p = 0; p <= m.size(); ++p) firstLeft[p] = p;
-      firstLeft_.push_back(std::move(firstLeft));
+    // Each look's stretches one after another, in reading order.
+    lookBegin_.assign(looks_.size() + 1, 0);
+    for (std::size_t k = 0; k < looks_.size(); ++k) lookBegin_[k + 1] = lookBegin_[k] + counts[k];
+    members_.resize(n);
+    place_.resize(n);
+    std::vector<std::size_t> at(lookBegin_.begin(), lookBegin_.end() - 1);
+    for (std::size_t i = 0; i < n; ++i) {
+      place_[i] = at[lookOf_[i]]++;
+      members_[place_[i]] = i;
     }
+    firstLeft_.resize(n + 1);
+    for (std::size_t p = 0; p <= n; ++p) firstLeft_[p] = p;
+    const std::size_t perLook = Count(rows) + 2;
+    rowBegin_.resize(looks_.size() * perLook);
+    for (std::size_t k = 0; k < looks_.size(); ++k) {
+      std::size_t p = lookBegin_[k];
+      for (int r = 1; r <= rows + 1; ++r) {
+        while (p < lookBegin_[k + 1] && stretches[members_[p]].row < r) ++p;
+        rowBegin_[k * perLook + Count(r)] = p;
+      }
+    }
+    if (!byCell) return;
+    startsAt_.assign(Count(rows) * Count(cols), kNoStretch);
+    for (std::size_t i = 0; i < n; ++i) {
+      startsAt_[CellIndex(stretches[i].row, stretches[i].first, cols)] = static_cast<std::uint32_t>(i);
+    }
+    // By column: each look's counted, then placed (in reading order, so by row).
+    const std::size_t perLookColumns = Count(cols) + 2;
+    columnBegin_.assign(looks_.size() * perLookColumns, 0);
+    for (std::size_t i = 0; i < n; ++i) ++columnBegin_[lookOf_[i] * perLookColumns + Count(stretches[i].first) + 1];
+    for (std::size_t k = 0; k < looks_.size(); ++k) {
+      std::size_t* c = &columnBegin_[k * perLookColumns];
+      c[0] = lookBegin_[k];
+      for (std::size_t col = 1; col < perLookColumns; ++col) c[col] += c[col - 1];
+    }
+    byColumn_.resize(n);
+    std::vector<std::size_t> next(columnBegin_);
+    for (std::size_t i = 0; i < n; ++i) byColumn_[next[lookOf_[i] * perLookColumns + Count(stretches[i].first)]++] = i;
   }
   std::size_t looks() const { return looks_.size(); }
-  std::size_t member(std::size_t look) const { return members_[look].front(); }
-  std::size_t lookOf(std::size_t i) const { return lookOf_[i]; }
+  std::size_t member(std::size_t look) const { return members_[lookBegin_[look]]; }
+  // The look's stretches, painted or not.
+  std::size_t count(std::size_t look) const { return lookBegin_[look + 1] - lookBegin_[look]; }
+  bool byCell() const { return byCell_; }
+  bool onRow(std::size_t look, int row) const { return rowBegin(look, row) < rowBegin(look, row + 1); }
 
-  // A new step from a look in effect: the costs known stay while it is the same.
+  // A new step from a look in effect: the costs known for it are kept.
   void newStep(const std::optional<Look>& held) {
-    if (held && held == costsFor_) return;
-    costsFor_ = held;
-    costs_.assign(looks_.size(), kNotKnown);
-    sorted_.clear();
+    if (!held) return;
+    if (current_ < held_.size() && held_[current_].held == *held) return;
+    for (current_ = 0; current_ < held_.size() && !(held_[current_].held == *held); ++current_) {
+    }
+    if (current_ == held_.size()) held_.push_back(Held{*held, std::vector<std::size_t>(looks_.size(), kNotKnown), {}});
   }
   // The looks, cheapest to set first, where something is in effect (`cost`:
-  // what setting a look costs, from a stretch of it); kept while it stays.
+  // what setting a look costs, from a stretch of it).
   template <typename Cost>
   const std::vector<std::size_t>& byCost(Cost cost) {
-    if (!sorted_.empty() || looks_.empty()) return sorted_;
+    std::vector<std::size_t>& sorted = held_[current_].sorted;
+    if (!sorted.empty() || looks_.empty()) return sorted;
     std::vector<std::pair<std::size_t, std::size_t>> keyed;
-    for (std::size_t look = 0; look < looks_.size(); ++look) keyed.emplace_back(cost(members_[look].front()), look);
+    for (std::size_t look = 0; look < looks_.size(); ++look) keyed.emplace_back(cost(member(look)), look);
     std::sort(keyed.begin(), keyed.end());
-    for (const auto& [c, look] : keyed) sorted_.push_back(look);
-    return sorted_;
+    for (const auto& [c, look] : keyed) sorted.push_back(look);
+    return sorted;
   }
   // `set`: the bytes that set stretch i's look, where not known yet.
   template <typename Set>
   std::size_t of(std::size_t i, bool held, Set set) {
     if (!held) return set(i);
-    std::size_t& cost = costs_[lookOf_[i]];
+    std::size_t& cost = held_[current_].costs[lookOf_[i]];
     if (cost == kNotKnown) cost = set(i);
     return cost;
   }
 
-  void painted(std::size_t i) { firstLeft_[lookOf_[i]][place_[i]] = place_[i] + 1; }
-  // The first stretch of the look not painted, at index `from` or after; npos
-  // when there is none.
-  std::size_t firstFrom(std::size_t look, std::size_t from) {
-    const std::vector<std::size_t>& m = members_[look];
-    const auto at = static_cast<std::size_t>(std::lower_bound(m.begin(), m.end(), from) - m.begin());
-    const std::size_t p = FirstLeft(firstLeft_[look], at);
-    return p < m.size() ? m[p] : kNone;
+  void painted(std::size_t i) { firstLeft_[place_[i]] = place_[i] + 1; }
+  // The stretch not painted that starts at an area cell, of any look; npos
+  // where none does (byCell only).
+  std::size_t at(int row, int col) const {
+    const std::uint32_t i = startsAt_[CellIndex(row, col, cols_)];
+    return i != kNoStretch && !stretches_[i].done ? std::size_t{i} : kNone;
   }
-  // Each stretch of the look not painted, from index `from` to before `to`,
-  // until `act` says no more.
+  // Each stretch of the look not painted on an area row that starts in
+  // columns [from, to]: cell by cell where they are few, else along the
+  // look's list.
   template <typename Do>
-  void each(std::size_t look, std::size_t from, std::size_t to, Do act) {
-    const std::vector<std::size_t>& m = members_[look];
-    std::vector<std::size_t>& left = firstLeft_[look];
-    auto p = static_cast<std::size_t>(std::lower_bound(m.begin(), m.end(), from) - m.begin());
-    for (p = FirstLeft(left, p); p < m.size() && m[p] < to && act(m[p]); p = FirstLeft(left, p + 1)) {
+  void inRow(std::size_t look, int row, int from, int to, Do act) {
+    const std::size_t begin = rowBegin(look, row), end = rowBegin(look, row + 1);
+    if (begin == end) return;
+    if (byCell_ && to - from < kCellByCell) {
+      for (int c = from; c <= to; ++c) {
+        const std::size_t i = at(row, c);
+        if (i != kNone && lookOf_[i] == look) act(i);
+      }
+      return;
+    }
+    const auto first = members_.begin();
+    const auto starts = std::lower_bound(first + static_cast<std::ptrdiff_t>(begin), first + static_cast<std::ptrdiff_t>(end),
+                                         from, [&](std::size_t i, int col) { return stretches_[i].first < col; });
+    for (std::size_t p = firstLeft(static_cast<std::size_t>(starts - first)); p < end && stretches_[members_[p]].first <= to;
+         p = firstLeft(p + 1)) {
+      act(members_[p]);
+    }
+  }
+  // Each stretch of the look not painted.
+  template <typename Do>
+  void inLook(std::size_t look, Do act) {
+    const std::size_t end = lookBegin_[look + 1];
+    for (std::size_t p = firstLeft(lookBegin_[look]); p < end; p = firstLeft(p + 1)) act(members_[p]);
+  }
+  // Each stretch of the look not painted that starts in an area column,
+  // on the rows outside [skipFrom, skipTo] (byCell only).
+  template <typename Do>
+  void inColumn(std::size_t look, int col, int skipFrom, int skipTo, Do act) {
+    const std::size_t* begin = &columnBegin_[look * (Count(cols_) + 2) + Count(col)];
+    for (std::size_t p = begin[0]; p < begin[1]; ++p) {
+      const Stretch& s = stretches_[byColumn_[p]];
+      if (!s.done && (s.row < skipFrom || s.row > skipTo)) act(byColumn_[p]);
     }
   }
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
  private:
-  static std::size_t FirstLeft(std::vector<std::size_t>& firstLeft, std::size_t p) {
+  std::size_t rowBegin(std::size_t look, int row) const { return rowBegin_[look * (Count(rows_) + 2) + Count(row)]; }
+  // The first place not painted at or after p (of any look: a caller stops
+  // at its look's end).
+  std::size_t firstLeft(std::size_t p) {
     std::size_t root = p;
-    while (firstLeft[root] != root) root = firstLeft[root];
-    while (firstLeft[p] != root) p = std::exchange(firstLeft[p], root);
+    while (firstLeft_[root] != root) root = firstLeft_[root];
+    while (firstLeft_[p] != root) p = std::exchange(firstLeft_[p], root);
     return root;
   }
 
   static constexpr std::size_t kNotKnown = static_cast<std::size_t>(-1);
+  static constexpr std::uint32_t kNoStretch = static_cast<std::uint32_t>(-1);
+  static constexpr int kCellByCell = 8;  // columns looked at one by one
+  // The costs of the looks from one look in effect, and the looks in their order.
+  struct Held {
+    Look held;
+    std::vector<std::size_t> costs;
+    std::vector<std::size_t> sorted;
+  };
+  const std::vector<Stretch>& stretches_;
+  int rows_;
+  int cols_;
+  bool byCell_;
   std::vector<Needs> looks_;
   std::vector<std::size_t> lookOf_;
-  std::vector<std::size_t> place_;                 // each stretch's place in its look's list
-  std::vector<std::vector<std::size_t>> members_;  // each look's stretches
-  std::vector<std::vector<std::size_t>> firstLeft_;
-  std::vector<std::size_t> costs_;
-  std::optional<Look> costsFor_;
-  std::vector<std::size_t> sorted_;
+  std::vector<std::size_t> lookBegin_;    // each look's first place in members_, and past the last
+  std::vector<std::size_t> members_;      // the stretches look by look
+  std::vector<std::size_t> place_;        // each stretch's place there
+  std::vector<std::size_t> firstLeft_;    // for each place, one not painted at or after it
+  std::vector<std::size_t> rowBegin_;     // each look's first place on each row, and past the last
+  std::vector<std::uint32_t> startsAt_;   // the stretch that starts at each cell
+  std::vector<std::size_t> byColumn_;     // the stretches look by look, each look's by column
+  std::vector<std::size_t> columnBegin_;  // each look's first place there for each column
+  std::vector<Held> held_;
+  std::size_t current_ = 0;
 };
 
-// The rows below the pen's that a few line feeds reach: a move to any other
-// row than these and the pen's own costs at least kFarMove bytes (a counted
-// or absolute move).
-constexpr int kRowsNear = 4;
-constexpr std::size_t kFarMove = 3;
+namespace {
+
+// The largest n that ESC [ n <final> (n left out where it is 1) writes in
+// `bytes` or fewer: 0 where none fits.
+int CountedReach(int bytes) {
+  static constexpr std::array<int, 9> kReach = {0, 0, 0, 1, 9, 99, 999, 9999, 99999};
+  return bytes < 0 ? 0 : kReach[std::min(Count(bytes), kReach.size() - 1)];
+}
+
+// Rows or columns [from, to], empty where to < from.
+struct Span {
+  int from = 1;
+  int to = 0;
+};
+
+// The part of a span of terminal rows or columns in the area (`offset`
+// before it, `size` long), as area rows or columns, past `after`.
+inline Span InArea(Span span, int offset, int size, int after) {
+  return Span{std::max(span.from - offset, std::max(1, after + 1)), std::min(span.to - offset, size)};
+}
+
+// The digits of a terminal row in an absolute move to it: none for row 1
+// (ESC [ H).
+int RowDigits(int termRow) { return termRow == 1 ? 0 : static_cast<int>(Digits(termRow)); }
+
+// A move to another row than the pen's, or than those a few line feeds
+// reach, costs at least this much.
+constexpr int kOtherRowMove = 3;
+// Budgets up to this are looked at cell by cell for every look at once.
+constexpr int kFewCells = 3;
+
+}  // namespace
 
 // One search for the next stretch from the pen: the best so far and what
-// it costs.
+// it costs. Only the cells that a move cheap enough for the best (less
+// what the look costs to set) reaches are looked at: on the pen's row and
+// the few below it that line feeds reach, row by row; elsewhere, where a
+// move costs at least kOtherRowMove, column by column.
 struct Search {
   const CellRuns& runs;
   const Pen& pen;
@@ -251,17 +371,6 @@ struct Search {
   LookCosts& costs;
   std::size_t best = 0;
   std::size_t bestCost = 0;
-  static constexpr std::size_t kNotKnown = static_cast<std::size_t>(-1);
-  std::array<std::size_t, kMode12Rows + 2> leastMoves = Unknown<kMode12Rows + 2>();
-  std::array<std::size_t, kMode12Rows + 2> rowParts = Unknown<kMode12Rows + 2>();
-  std::array<std::size_t, kColumns + 2> columnParts = Unknown<kColumns + 2>();
-
-  template <std::size_t N>
-  static std::array<std::size_t, N> Unknown() {
-    std::array<std::size_t, N> a{};
-    a.fill(kNotKnown);
-    return a;
-  }
 
   std::size_t lookCost(std::size_t i) const {
     return costs.of(i, pen.held.has_value(), [&](std::size_t k) {
@@ -271,17 +380,13 @@ struct Search {
       return SgrChange(h, o.needs.from(pen.held, runs.want(o.row, o.first)), true).size();
     });
   }
-  // MotionSize to stretch i, its parts for the row and the column each
-  // worked out once in the search.
-  std::size_t move(std::size_t i) {
+  // MotionSize to stretch i.
+  std::size_t move(std::size_t i) const {
     const Stretch& s = stretches[i];
     const int row = runs.termRow(s.row), col = runs.termCol(s.first);
     if (pen.row == row && pen.col == col && !pen.pendingWrap) return 0;
-    std::size_t& down = rowParts[Count(s.row)];
-    if (down == kNotKnown) down = RowMotionSize(pen, row, runs.caps());
-    std::size_t& across = columnParts[Count(s.first)];
-    if (across == kNotKnown) across = ColumnMotionSize(pen, col, runs.caps());
-    return std::min(AbsoluteMotionSize(row, col), down + across);
+    return std::min(AbsoluteMotionSize(row, col),
+                    RowMotionSize(pen, row, runs.caps()) + ColumnMotionSize(pen, col, runs.caps()));
   }
   void consider(std::size_t i) {
     const std::size_t look = lookCost(i);
@@ -289,102 +394,180 @@ struct Search {
     const std::size_t cost = look + move(i);
     if (cost < bestCost || (cost == bestCost && i < best)) best = i, bestCost = cost;
   }
-  // The first stretch on an area row, not before the next one.
-  std::size_t rowStart(int row, std::size_t next) const {
-    const auto it = std::lower_bound(stretches.begin(), stretches.end(), row,
-                                     [](const Stretch& s, int r) { return s.row < r; });
-    return std::max(static_cast<std::size_t>(it - stretches.begin()), next + 1);
+  // What is left for a move, for a look that costs `least`, where the best
+  // may cost at most `most`: negative where nothing is.
+  int budget(std::size_t least, std::size_t most) const {
+    return static_cast<int>(std::min(most, bestCost)) - static_cast<int>(least);
   }
-  // The stretches [from, to) on the pen's row and the near ones below it,
-  // nearest first: a row k below the pen's costs k line feeds, or a counted
-  // move of at least kFarMove bytes.
-  void near(std::size_t from, std::size_t to, int penRow) {
-    const auto inLook = [&](std::size_t look, std::size_t cost) {
-      costs.each(look, from, to, [&](std::size_t i) {
-        if (cost + std::min(static_cast<std::size_t>(stretches[i].row - penRow), kFarMove) > bestCost) return false;
-        consider(i);
-        return true;
-      });
+
+  // The terminal rows that a move of at most `budget` bytes reaches, to
+  // whatever column: the first few by an absolute move (to column 1, its
+  // cheapest; a row absolute move is no shorter), and those up or down from
+  // the pen.
+  std::pair<Span, Span> rowsWithin(int budget) const {
+    const Span absolute{1, CountedReach(budget)};
+    const TerminalCapabilities& caps = runs.caps();
+    const int steps = budget - (pen.pendingWrap ? 1 : 0);
+    if (!motion::RelativeFrom(pen, caps) || steps < 0) return {absolute, Span{}};
+    const int counted = CountedReach(steps);
+    const int down =
+        std::max(caps.lineFeed ? std::min(motion::kMostRepeatedSteps, steps) : 0, caps.cursorDown ? counted : 0);
+    return {absolute, Span{pen.row - (caps.cursorUp ? counted : 0), pen.row + down}};
+  }
+  // The terminal columns that a move of at most `budget` bytes reaches on a
+  // row that costs `down` to go to: the first few (an absolute move, with
+  // the row's `digits`; a carriage return; a column absolute move), and
+  // those left or right of the pen.
+  std::pair<Span, Span> columnsWithin(int digits, std::size_t down, int budget) const {
+    const TerminalCapabilities& caps = runs.caps();
+    // ESC [ row H to column 1 (ESC [ H to row 1), ESC [ row ; col H.
+    Span first{1, CountedReach(budget - 1 - digits)};
+    if (3 + digits <= budget) first.to = std::max(first.to, 1);
+    if (down > Count(budget)) return {first, Span{}};
+    const int across = budget - static_cast<int>(down);
+    const int counted = CountedReach(across);
+    const int from = pen.pendingWrap ? 1 : pen.col;
+    const int back =
+        std::max(caps.backspace ? std::min(motion::kMostRepeatedSteps, across) : 0, caps.cursorBack ? counted : 0);
+    if (caps.carriageReturn && across >= 1) first.to = std::max(first.to, 1);
+    if (caps.columnAbsolute) first.to = std::max(first.to, counted);
+    return {first, Span{from - back, from + (caps.cursorForward ? counted : 0)}};
+  }
+  // The area's columns that a move of at most `budget` bytes reaches on a
+  // row of `digits` (0 for row 1, whose ESC [ H has none) that costs `down`
+  // to go to, each span handed to `act`.
+  template <typename Do>
+  void columns(int digits, std::size_t down, int budget, Do act) const {
+    const PaintArea& area = runs.area();
+    const auto [first, near] = columnsWithin(digits, down, budget);
+    const Span a = InArea(first, area.left, area.cols, 0);
+    const Span b = InArea(near, area.left, area.cols, a.to);
+    if (a.from <= a.to) act(a);
+    if (b.from <= b.to) act(b);
+  }
+  // The terminal rows that line feeds reach (and the pen's): looked at row
+  // by row. Empty where the pen allows no relative move.
+  Span nearRows() const {
+    const TerminalCapabilities& caps = runs.caps();
+    if (!motion::RelativeFrom(pen, caps)) return Span{};
+    return Span{pen.row, pen.row + (caps.lineFeed ? motion::kMostRepeatedSteps : 0)};
+  }
+
+  // Every stretch, of any look, a move of at most `budget` bytes reaches,
+  // cell by cell (for small budgets, where those cells are few).
+  void everyLook(int budget) {
+    const PaintArea& area = runs.area();
+    const auto [absolute, relative] = rowsWithin(budget);
+    const auto rows = [&](Span span) {
+      for (int row = span.from; row <= span.to; ++row) {
+        const int termRow = runs.termRow(row);
+        columns(RowDigits(termRow), RowMotionSize(pen, termRow, runs.caps()), budget, [&](Span cols) {
+          for (int c = cols.from; c <= cols.to; ++c) {
+            const std::size_t i = costs.at(row, c);
+            if (i != LookCosts::kNone) consider(i);
+          }
+        });
+      }
     };
-    if (!pen.held) {
-      for (std::size_t look = 0; look < costs.looks() && bestCost > 0; ++look) inLook(look, 0);
+    const Span a = InArea(absolute, area.top, area.rows, 0);
+    rows(a);
+    rows(InArea(relative, area.top, area.rows, a.to));
+  }
+  // The stretches of one look that costs `least` to set, where a move can
+  // still make one the best at no more than `most` bytes in all: on the
+  // near rows row by row, elsewhere (a move of at least kOtherRowMove) in
+  // the columns that a move so dear still reaches.
+  void inLook(std::size_t look, std::size_t least, std::size_t most) {
+    const PaintArea& area = runs.area();
+    const Span near = InArea(nearRows(), area.top, area.rows, 0);
+    const auto act = [&](std::size_t i) { consider(i); };
+    for (int row = near.from; row <= near.to && budget(least, most) >= 0; ++row) {
+      if (!costs.onRow(look, row)) continue;
+      const int termRow = runs.termRow(row);
+      columns(RowDigits(termRow), RowMotionSize(pen, termRow, runs.caps()), budget(least, most),
+              [&](Span cols) { costs.inRow(look, row, cols.from, cols.to, act); });
+    }
+    const int left = budget(least, most);
+    if (left < kOtherRowMove) return;
+    // Any other row: as cheap as row 1 to go to absolutely, and kOtherRowMove
+    // relatively. Column by column where the columns are fewer than the
+    // look's stretches, else along them.
+    std::array<Span, 2> spans;
+    int columnCount = 0;
+    std::size_t k = 0;
+    columns(0, kOtherRowMove, left, [&](Span cols) {
+      spans[k++] = cols;
+      columnCount += cols.to - cols.from + 1;
+    });
+    if (!costs.byCell() || Count(columnCount) >= costs.count(look)) {
+      costs.inLook(look, [&](std::size_t i) {
+        const Stretch& s = stretches[i];
+        if (s.row >= near.from && s.row <= near.to) return;
+        for (std::size_t n = 0; n < k; ++n) {
+          if (s.first >= spans[n].from && s.first <= spans[n].to) return consider(i);
+        }
+      });
       return;
     }
-    // Cheapest looks first: once one costs more than the best, so do the rest.
-    for (const std::size_t look : looksByCost()) {
-      const std::size_t cost = lookCost(costs.member(look));
-      if (cost > bestCost || bestCost == 0) break;
-      inLook(look, cost);
+    for (std::size_t n = 0; n < k; ++n) {
+      for (int c = spans[n].from; c <= spans[n].to && budget(least, most) >= kOtherRowMove; ++c) {
+        costs.inColumn(look, c, near.from, near.to, act);
+      }
     }
   }
   const std::vector<std::size_t>& looksByCost() const {
     return costs.byCost([&](std::size_t i) { return lookCost(i); });
   }
-  // The stretches after the next one outside [from, to), of the looks that
-  // cost little enough for a far move still to win (where nothing is in
-  // effect each stretch's look costs its own: all are looked at).
-  void far(std::size_t next, std::size_t from, std::size_t to) {
-    const auto all = [&](std::size_t i) {
-      consider(i);
-      return true;
-    };
-    // With the pen known, a stretch is looked at only where a move to its
-    // row (up or down, or absolute, to whatever column) can still win.
-    const bool bounded = pen.row > 0 && !pen.pendingWrap;
-    std::size_t cost = 0;
-    const auto bound = [&](std::size_t i) {
-      const std::size_t least = cost + leastMove(stretches[i].row);
-      if (least < bestCost || (least == bestCost && i < best)) consider(i);
-      return true;
-    };
+  // One look for the best at no more than `most` bytes in all.
+  void within(std::size_t most) {
     if (!pen.held) {
-      for (std::size_t look = 0; look < costs.looks() && bestCost >= kFarMove; ++look) {
-        costs.each(look, next + 1, from, all);
-        costs.each(look, to, stretches.size(), all);
-      }
+      // Each stretch's look costs its own: none is left out for its look.
+      if (costs.byCell() && budget(0, most) <= kFewCells) return everyLook(budget(0, most));
+      for (std::size_t look = 0; look < costs.looks(); ++look) inLook(look, 0, most);
       return;
     }
     for (const std::size_t look : looksByCost()) {
-      cost = lookCost(costs.member(look));
-      if (cost + kFarMove > bestCost) break;
-      if (bounded) {
-        costs.each(look, next + 1, from, bound);
-        costs.each(look, to, stretches.size(), bound);
-      } else {
-        costs.each(look, next + 1, from, all);
-        costs.each(look, to, stretches.size(), all);
-      }
+      const std::size_t cost = lookCost(costs.member(look));
+      const int left = budget(cost, most);
+      if (left < 0) return;
+      // What is left for this look and the dearer ones is a few cells.
+      if (costs.byCell() && left <= kFewCells) return everyLook(left);
+      inLook(look, cost, most);
     }
-  }
-  // The least a move to an area row costs from the pen (known, not waiting
-  // to wrap), whatever the column: up or down to it, or an absolute move.
-  std::size_t leastMove(int row) {
-    std::size_t& least = leastMoves[Count(row)];
-    if (least == kNotKnown) {
-      const int r = runs.termRow(row);
-      least = std::min(r == 1 ? std::size_t{3} : 3 + Digits(r), MotionSize(pen, r, pen.col, runs.caps()));
-    }
-    return least;
   }
 };
 
+// What the first looks for the next stretch take in, and the last: most
+// often the best is a move of a few bytes away, or a colour of one number.
+constexpr std::array<std::size_t, 3> kReaches = {5, 8, static_cast<std::size_t>(-1)};
+constexpr std::size_t kManyStretches = 256;
+
 // The stretch to paint next from the pen: the next in reading order, or a
 // later one that costs less to move to and set the look of (of those that
-// cost the same, the first). Look by look: its stretches on the pen's row
-// and the few below it, and only where the look costs little enough for a
-// far move still to win, those elsewhere.
+// cost the same, the first). Looked for within a few bytes first, then
+// further where none is found there; look by look, cheapest first, only
+// where the look costs little enough, and in the cells that a move still
+// cheap enough reaches.
 std::size_t StretchPainter::nextStretch(const Pen& pen, const std::vector<Stretch>& stretches, std::size_t next,
                                         LookCosts& costs) const {
   costs.newStep(pen.held);
   Search search{runs_, pen, stretches, costs, next, 0};
   search.bestCost = search.move(next) + search.lookCost(next);
-  if (search.bestCost == 0) return next;
-  // With the pen not known every row is far.
-  const int penRow = pen.row - runs_.area().top;
-  const std::size_t nearFrom = pen.row > 0 ? search.rowStart(penRow, next) : next + 1;
-  const std::size_t nearTo = pen.row > 0 ? search.rowStart(penRow + kRowsNear + 1, next) : next + 1;
-  search.near(nearFrom, nearTo, penRow);
-  search.far(next, nearFrom, nearTo);
+  if (runs_.setup().searchAll) {
+    for (std::size_t i = next + 1; i < stretches.size(); ++i) {
+      if (!stretches[i].done) search.consider(i);
+    }
+    return search.best;
+  }
+  // Where the stretches are few, looking at them all at once costs less.
+  const std::size_t first = costs.byCell() ? 0 : kReaches.size() - 1;
+  for (std::size_t k = first; k < kReaches.size(); ++k) {
+    const std::size_t most = kReaches[k];
+    if (search.bestCost == 0) break;
+    search.within(most);
+    // Every stretch that costs no more than the best has been looked at.
+    if (search.bestCost <= most) break;
+  }
   return search.best;
 }
 
@@ -398,7 +581,7 @@ std::string StretchPainter::paint(ShownFrame& shown, std::vector<Stretch> stretc
   Pen pen = PenOf(shown);
   ShownFrame* cells = commit ? &shown : nullptr;
   if (order.empty()) {
-    LookCosts costs(stretches);
+    LookCosts costs(stretches, runs_.rows(), runs_.cols(), stretches.size() >= kManyStretches);
     for (std::size_t next = 0; out.size() <= most;) {
       while (next < stretches.size() && stretches[next].done) ++next;
       if (next == stretches.size()) break;

@@ -114,11 +114,15 @@ std::string Escaped(const std::string& bytes) {
 
 }  // namespace
 
-ScreenState RandomFrame(const Pick& pick) {
+ScreenState RandomFrame(const Pick& pick, bool noise) {
   ScreenState s;
   SetMode(s, pick(2) == 0);
   const Cell base = RandomCell(pick, s.mode == DisplayMode::kMode12);
   std::fill(s.cells.begin(), s.cells.end(), base);
+  // Now and then noise, every cell its own: stretches by the thousand.
+  if (noise && pick(8) == 0) {
+    for (Cell& c : s.cells) c = RandomCell(pick, s.mode == DisplayMode::kMode12);
+  }
   for (int runs = pick(40); runs > 0; --runs) RandomRun(s, pick);
   for (int cells = pick(60); cells > 0; --cells) {
     s.at(1 + pick(s.rows), 1 + pick(kColumns)) = RandomCell(pick, s.mode == DisplayMode::kMode12);
@@ -131,8 +135,8 @@ ScreenState RandomFrame(const Pick& pick) {
   return s;
 }
 
-ScreenState Mutate(const ScreenState& before, const Pick& pick) {
-  if (pick(12) == 0) return RandomFrame(pick);
+ScreenState Mutate(const ScreenState& before, const Pick& pick, bool noise) {
+  if (pick(12) == 0) return RandomFrame(pick, noise);
   ScreenState s = before;
   if (pick(10) == 0) SetMode(s, s.mode != DisplayMode::kMode12);
   if (pick(5) == 0) ScrollUp(s, 1 + pick(4), pick);
@@ -240,15 +244,19 @@ std::string Terminal::show(const ScreenState& picture) {
   const Origin o = PictureOrigin(rows_, cols_);
   FrameSetup setup{caps_, depth_, utf8_, o.row, o.col, latin1_};
   setup.painter = painter_;
-  // The writer looks only at the rows whose picture changed; compared in
-  // full, every row, it must come to the very same bytes.
+  // The writer looks only at the rows whose picture changed, and for the
+  // next stretch only where a move cheap enough reaches; comparing every
+  // row and looking at every stretch, it must come to the very same bytes.
   ShownFrame whole = shown_;
   setup.compareAll = true;
+  setup.searchAll = true;
   const std::string everyRow = WriteFrame(whole, next, setup);
   setup.compareAll = false;
+  setup.searchAll = false;
   std::string bytes = WriteFrame(shown_, next, setup);
   if (bytes != everyRow) {
-    mismatchOfRows_ = "the changed rows' bytes " + Escaped(bytes) + " differ from every row's " + Escaped(everyRow);
+    mismatchOfShortcuts_ = "the bytes " + Escaped(bytes) + " differ from those of every row compared and every stretch " +
+                      "looked at, " + Escaped(everyRow);
   }
   vterm_input_write(vt_->vt, bytes.data(), bytes.size());
   return bytes;
@@ -328,7 +336,7 @@ std::string Terminal::cursorMismatch(const ScreenState& expected, int pictureRow
 }
 
 std::string Terminal::mismatch(const ScreenState& picture) const {
-  if (!mismatchOfRows_.empty()) return mismatchOfRows_;
+  if (!mismatchOfShortcuts_.empty()) return mismatchOfShortcuts_;
   const ScreenState expected = showable(picture);
   const Origin o = PictureOrigin(rows_, cols_);
   const int pictureRows = std::min(expected.rows, rows_ - o.row);

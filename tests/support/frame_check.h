@@ -21,11 +21,13 @@ namespace nuvo::check {
 using Pick = std::function<int(int n)>;
 
 // A random picture: runs of equal cells, blocks, shades, letters, any code,
-// colours, blinking cells in the start-up mode, a cursor of either shape.
-ScreenState RandomFrame(const Pick& pick);
+// colours, blinking cells in the start-up mode, a cursor of either shape;
+// with `noise`, now and then over noise, every cell its own (stretches by
+// the thousand).
+ScreenState RandomFrame(const Pick& pick, bool noise = false);
 // A few changes to a picture: runs, single cells, the cursor; now and then
 // the picture moved up by a few rows, the other mode or a new picture.
-ScreenState Mutate(const ScreenState& before, const Pick& pick);
+ScreenState Mutate(const ScreenState& before, const Pick& pick, bool noise = false);
 
 // The terminal types of the pseudo-terminal suite.
 const std::vector<std::string>& TerminalTypes();
@@ -57,7 +59,8 @@ class Terminal {
   void joinBlocks() { caps_.blockGlyphJoins = true; }
   // Empty when the emulator shows exactly `expected` (at the centred
   // origin, black around it) with its cursor, and every frame's bytes were
-  // those of a comparison of every row; else the first difference.
+  // those of a comparison of every row and a search of every stretch; else
+  // the first difference.
   std::string mismatch(const ScreenState& picture) const;
 
   int rows() const { return rows_; }
@@ -89,8 +92,8 @@ class Terminal {
   int rows_;
   int cols_;
   ShownFrame shown_;
-  std::string mismatchOfRows_;
-  FrameSetup::Painter painter_ = FrameSetup::Painter::kShorter;  // the shortcut of changed rows missed something
+  std::string mismatchOfShortcuts_;  // the changed rows or the search's bounds missed something
+  FrameSetup::Painter painter_ = FrameSetup::Painter::kShorter;
   std::unique_ptr<Emulator> vt_;
 };
 

@@ -54,9 +54,9 @@ TEST(FrameWriter, EmulatorShowsEveryFrameForEveryTerminalDepthAndCharset) {
                                                 FrameSetup::Painter::kStretches};
         const FrameSetup::Painter painter = painters[pick(3)];
         t.setPainter(painter);
-        ScreenState s = check::RandomFrame(pick);
+        ScreenState s = check::RandomFrame(pick, true);
         for (int frame = 0; frame < 30; ++frame) {
-          if (frame > 0) s = check::Mutate(s, pick);
+          if (frame > 0) s = check::Mutate(s, pick, true);
           if (frame == 4 && joins == 2) t.joinBlocks();
           if (frame == 15) t.forget();  // as after a change of colour depth: all anew
           const std::string bytes = t.show(s);
