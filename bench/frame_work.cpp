@@ -94,6 +94,7 @@ std::vector<Case> Cases() {
   auto [clockLead, clock] = step("Clock, a later second");
   cases.push_back(Case{"Clock second, xterm-256color", "xterm-256color", kMode12Rows, kColumns, clockLead, clock, 0.5});
   cases.push_back(Case{"random pictures, xterm-256color", "xterm-256color", kMode12Rows, kColumns, {}, RandomPictures(8), 2});
+  cases.push_back(Case{"random pictures, tmux-256color", "tmux-256color", kMode12Rows, kColumns, {}, RandomPictures(8), 2});
   cases.push_back(Case{"tour 300 x 100, xterm-256color", "xterm-256color", 100, 300, {}, all, 1});
   cases.push_back(Case{"tour 300 x 100, tmux-256color", "tmux-256color", 100, 300, {}, all, 1});
   return cases;

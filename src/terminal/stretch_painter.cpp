@@ -232,11 +232,17 @@ class LookCosts {
     for (const auto& [c, look] : keyed) sorted.push_back(look);
     return sorted;
   }
-  // `set`: the bytes that set stretch i's look, where not known yet.
+  // `set`: the bytes that set stretch i's look, where not known yet. Where
+  // nothing is in effect, the look set is the first cell's where the look
+  // leaves something open: only a joined block leaves open what differs
+  // from one cell to another (its background), so the others' cost is
+  // their look's.
   template <typename Set>
-  std::size_t of(std::size_t i, bool held, Set set) {
-    if (!held) return set(i);
-    std::size_t& cost = held_[current_].costs[lookOf_[i]];
+  std::size_t of(std::size_t i, bool held, bool firstCellLeavesOpen, Set set) {
+    if (!held && firstCellLeavesOpen) return set(i);
+    std::vector<std::size_t>& costs = held ? held_[current_].costs : fromNothing_;
+    if (costs.empty()) costs.assign(looks_.size(), kNotKnown);
+    std::size_t& cost = costs[lookOf_[i]];
     if (cost == kNotKnown) cost = set(i);
     return cost;
   }
@@ -324,6 +330,7 @@ class LookCosts {
   std::vector<std::size_t> columnBegin_;  // each look's first place there for each column
   std::vector<Held> held_;
   std::size_t current_ = 0;
+  std::vector<std::size_t> fromNothing_;  // each look's cost where nothing is in effect
 };
 
 namespace {
@@ -347,9 +354,19 @@ inline Span InArea(Span span, int offset, int size, int after) {
   return Span{std::max(span.from - offset, std::max(1, after + 1)), std::min(span.to - offset, size)};
 }
 
-// The digits of a terminal row in an absolute move to it: none for row 1
-// (ESC [ H).
-int RowDigits(int termRow) { return termRow == 1 ? 0 : static_cast<int>(Digits(termRow)); }
+// What an absolute move to a terminal row costs: to its column 1 (ESC [ row
+// H, ESC [ H to row 1), and to another column without the column's digits
+// (ESC [ row ; H).
+struct AbsoluteCost {
+  int toColumnOne = 0;
+  int toColumn = 0;
+};
+AbsoluteCost AbsoluteCostOf(int termRow) {
+  const int digits = static_cast<int>(Digits(termRow));
+  return AbsoluteCost{termRow == 1 ? 3 : 3 + digits, 4 + digits};
+}
+// The least of any row: row 1's to column 1, and a row of one digit's.
+constexpr AbsoluteCost kLeastAbsoluteCost{3, 5};
 
 // A move to another row than the pen's, or than those a few line feeds
 // reach, costs at least this much.
@@ -373,7 +390,9 @@ struct Search {
   std::size_t bestCost = 0;
 
   std::size_t lookCost(std::size_t i) const {
-    return costs.of(i, pen.held.has_value(), [&](std::size_t k) {
+    const Stretch& s = stretches[i];
+    const bool leavesOpen = !pen.held && !s.needs.bg && runs.want(s.row, s.first).joinedBlock;
+    return costs.of(i, pen.held.has_value(), leavesOpen, [&](std::size_t k) {
       const Stretch& o = stretches[k];
       if (pen.held && o.needs.metBy(*pen.held)) return std::size_t{0};
       std::optional<Look> h = pen.held;
@@ -416,13 +435,14 @@ struct Search {
   }
   // The terminal columns that a move of at most `budget` bytes reaches on a
   // row that costs `down` to go to: the first few (an absolute move, with
-  // the row's `digits`; a carriage return; a column absolute move), and
+  // what it costs on that row; a carriage return; a column absolute move),
+  // and
   // those left or right of the pen.
-  std::pair<Span, Span> columnsWithin(int digits, std::size_t down, int budget) const {
+  std::pair<Span, Span> columnsWithin(AbsoluteCost absolute, std::size_t down, int budget) const {
     const TerminalCapabilities& caps = runs.caps();
     // ESC [ row H to column 1 (ESC [ H to row 1), ESC [ row ; col H.
-    Span first{1, CountedReach(budget - 1 - digits)};
-    if (3 + digits <= budget) first.to = std::max(first.to, 1);
+    Span first{1, CountedReach(budget - absolute.toColumn + 3)};
+    if (absolute.toColumnOne <= budget) first.to = std::max(first.to, 1);
     if (down > Count(budget)) return {first, Span{}};
     const int across = budget - static_cast<int>(down);
     const int counted = CountedReach(across);
@@ -434,12 +454,12 @@ struct Search {
     return {first, Span{from - back, from + (caps.cursorForward ? counted : 0)}};
   }
   // The area's columns that a move of at most `budget` bytes reaches on a
-  // row of `digits` (0 for row 1, whose ESC [ H has none) that costs `down`
+  // row that costs `absolute` to go to absolutely and `down` relatively
   // to go to, each span handed to `act`.
   template <typename Do>
-  void columns(int digits, std::size_t down, int budget, Do act) const {
+  void columns(AbsoluteCost absolute, std::size_t down, int budget, Do act) const {
     const PaintArea& area = runs.area();
-    const auto [first, near] = columnsWithin(digits, down, budget);
+    const auto [first, near] = columnsWithin(absolute, down, budget);
     const Span a = InArea(first, area.left, area.cols, 0);
     const Span b = InArea(near, area.left, area.cols, a.to);
     if (a.from <= a.to) act(a);
@@ -461,7 +481,7 @@ struct Search {
     const auto rows = [&](Span span) {
       for (int row = span.from; row <= span.to; ++row) {
         const int termRow = runs.termRow(row);
-        columns(RowDigits(termRow), RowMotionSize(pen, termRow, runs.caps()), budget, [&](Span cols) {
+        columns(AbsoluteCostOf(termRow), RowMotionSize(pen, termRow, runs.caps()), budget, [&](Span cols) {
           for (int c = cols.from; c <= cols.to; ++c) {
             const std::size_t i = costs.at(row, c);
             if (i != LookCosts::kNone) consider(i);
@@ -484,18 +504,18 @@ struct Search {
     for (int row = near.from; row <= near.to && budget(least, most) >= 0; ++row) {
       if (!costs.onRow(look, row)) continue;
       const int termRow = runs.termRow(row);
-      columns(RowDigits(termRow), RowMotionSize(pen, termRow, runs.caps()), budget(least, most),
+      columns(AbsoluteCostOf(termRow), RowMotionSize(pen, termRow, runs.caps()), budget(least, most),
               [&](Span cols) { costs.inRow(look, row, cols.from, cols.to, act); });
     }
     const int left = budget(least, most);
     if (left < kOtherRowMove) return;
-    // Any other row: as cheap as row 1 to go to absolutely, and kOtherRowMove
+    // Any other row: as cheap as any to go to absolutely, and kOtherRowMove
     // relatively. Column by column where the columns are fewer than the
     // look's stretches, else along them.
     std::array<Span, 2> spans;
     int columnCount = 0;
     std::size_t k = 0;
-    columns(0, kOtherRowMove, left, [&](Span cols) {
+    columns(kLeastAbsoluteCost, kOtherRowMove, left, [&](Span cols) {
       spans[k++] = cols;
       columnCount += cols.to - cols.from + 1;
     });
