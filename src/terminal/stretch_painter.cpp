@@ -156,15 +156,22 @@ class LookCosts {
       : stretches_(stretches), rows_(rows), cols_(cols), byCell_(byCell), lookOf_(stretches.size()) {
     const std::size_t n = stretches.size();
     std::vector<std::size_t> counts;
+    // The looks found by a table of their keys (open, a few times larger
+    // than there can be looks).
+    std::size_t slots = 16;
+    while (slots < 2 * n) slots *= 2;
+    std::vector<std::size_t> table(slots, kNone);
     for (std::size_t i = 0; i < n; ++i) {
-      std::size_t k = 0;
-      while (k < looks_.size() && !(looks_[k] == stretches[i].needs)) ++k;
-      if (k == looks_.size()) {
-        looks_.push_back(stretches[i].needs);
+      const Needs& needs = stretches[i].needs;
+      std::size_t slot = KeyOf(needs) & (slots - 1);
+      while (table[slot] != kNone && !(looks_[table[slot]] == needs)) slot = (slot + 1) & (slots - 1);
+      if (table[slot] == kNone) {
+        table[slot] = looks_.size();
+        looks_.push_back(needs);
         counts.push_back(0);
       }
-      lookOf_[i] = k;
-      ++counts[k];
+      lookOf_[i] = table[slot];
+      ++counts[table[slot]];
     }
     // Each look's stretches one after another, in reading order.
     lookBegin_.assign(looks_.size() + 1, 0);
@@ -295,6 +302,18 @@ class LookCosts {
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
  private:
+  static std::uint64_t KeyOf(const Needs& needs) {
+    const auto colour = [](const std::optional<TermColour>& c) -> std::uint64_t {
+      if (!c) return 0;
+      return 1 | (std::uint64_t{c->rgb} << 1) | (std::uint64_t{c->bold} << 2) |
+             (std::uint64_t{c->rgb ? c->value : static_cast<std::uint32_t>(c->index)} << 3);
+    };
+    std::uint64_t key = colour(needs.fg) * 0x9E3779B97F4A7C15ULL;
+    key ^= colour(needs.bg) * 0xC2B2AE3D27D4EB4FULL;
+    key ^= (needs.blink ? (*needs.blink ? 3ULL : 1ULL) : 0ULL) << 60;
+    key ^= std::uint64_t{needs.foregroundShows} << 63;
+    return key ^ (key >> 29) ^ (key >> 47);
+  }
   std::size_t rowBegin(std::size_t look, int row) const { return rowBegin_[look * (Count(rows_) + 2) + Count(row)]; }
   // The first place not painted at or after p (of any look: a caller stops
   // at its look's end).
