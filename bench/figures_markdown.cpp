@@ -238,7 +238,8 @@ std::string FiguresMarkdown(const std::string& machine) {
          "callgrind (`bench/callgrind.sh`, which the bench runs for this document): counts, not\n"
          "timings, so a loaded machine does not move them. The cases: the tour above on both\n"
          "terminal types, a key echoed at the prompt, a later second of the Clock, a picture of\n"
-         "random glyphs and colours changing every frame, and the tour in a 300 x 100 window.\n"
+         "random glyphs and colours changing every frame on both types, and the tour in a 300 x 100\n"
+         "window.\n"
          "`goal` is the most the ratio may be.\n\n";
   InstructionTable(out);
 

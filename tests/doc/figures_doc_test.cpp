@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -26,17 +27,20 @@ std::string ReadSourceFile(const std::string& relative) {
   return text.str();
 }
 
-// The cells of each row of the table under "### <heading>", the header and
-// the separator left out.
-std::vector<std::vector<std::string>> TableUnder(const std::string& doc, const std::string& heading) {
+// The cells of each row of the first table under "### <heading>" (or
+// another level's), the header and the separator left out.
+std::vector<std::vector<std::string>> TableUnder(const std::string& doc, const std::string& heading,
+                                                 const std::string& level = "###") {
   std::vector<std::vector<std::string>> rows;
-  const std::size_t at = doc.find("\n### " + heading + "\n");
+  const std::string title = "\n" + level + " " + heading + "\n";
+  const std::size_t at = doc.find(title);
   if (at == std::string::npos) return rows;
-  std::istringstream in(doc.substr(at + heading.size() + 6));
+  std::istringstream in(doc.substr(at + title.size()));
   std::string line;
   int seen = 0;
   while (std::getline(in, line)) {
-    if (line.empty() && seen == 0) continue;
+    // Before the table, text of the section (up to the next heading).
+    if (seen == 0 && line.rfind('#', 0) != 0 && line.rfind('|', 0) != 0) continue;
     if (line.rfind('|', 0) != 0) break;
     if (++seen <= 2) continue;
     std::vector<std::string> cells;
@@ -112,6 +116,36 @@ TEST(FiguresDocument, TheReadmesHeadlineIsTheDocuments) {
         EXPECT_EQ(found[2].str(), row[1]) << "the README's Clock second";
       }
     }
+  }
+}
+
+// The README's instruction ratios are the document's: the tour on both
+// types, a key echo and a Clock second (one ratio for both), random
+// pictures on both types.
+TEST(FiguresDocument, TheReadmesInstructionRatiosAreTheDocuments) {
+  const std::string doc = ReadSourceFile("doc/figures.md");
+  const std::string readme = ReadSourceFile("README.md");
+  std::map<std::string, std::string> ratio;
+  for (const auto& row : TableUnder(doc, "Instructions a frame", "##")) {
+    ASSERT_GE(row.size(), 4u);
+    ratio[row[0]] = row[3];
+  }
+  ASSERT_FALSE(ratio.empty()) << "doc/figures.md has no table of instructions; " << kRewrite;
+  const std::regex work(
+      "work\\s+for\\s+those\\s+frames\\s+is\\s+([0-9.]+)\\s+and\\s+([0-9.]+)\\s+of\\s+ncurses's\\s+instructions"
+      "[^,]*,\\s+a\\s+key\\s+echo\\s+or\\s+a\\s+Clock\\s+second\\s+([0-9.]+),[^,]*,\\s+and\\s+a\\s+picture\\s+of\\s+"
+      "random\\s+glyphs\\s+changing\\s+every\\s+frame\\s+([0-9.]+)\\s+and\\s+([0-9.]+)\\.");
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(readme, found, work)) << "the README's Figures section has no line of instructions";
+  const struct {
+    std::size_t group;
+    const char* row;
+  } kFigures[] = {{1, "tour, xterm-256color"},           {2, "tour, tmux-256color"},
+                  {3, "key echo, xterm-256color"},       {3, "Clock second, xterm-256color"},
+                  {4, "random pictures, xterm-256color"}, {5, "random pictures, tmux-256color"}};
+  for (const auto& f : kFigures) {
+    ASSERT_EQ(ratio.count(f.row), 1u) << "doc/figures.md has no row for " << f.row << "; " << kRewrite;
+    EXPECT_EQ(found[f.group].str(), ratio[f.row]) << "the README's instruction ratio for " << f.row;
   }
 }
 
