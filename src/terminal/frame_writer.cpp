@@ -341,7 +341,12 @@ std::string Writer::scroll(ShownFrame& shown, const Scroll& s) const {
     out += byLineFeed;
     shown.cursorRow = s.bottom;
     shown.cursorCol = col;
+    shown.pendingWrap = false;
   } else {
+    // The cursor stays where it is, waiting to wrap as it was: tmux keeps
+    // it past the last column then, so that a move left from it lands a
+    // column further right than in xterm, and only a carriage return (or
+    // an absolute move) says for sure where it goes.
     out += byCount;
   }
   if (region) {
@@ -361,8 +366,10 @@ std::string Writer::scroll(ShownFrame& shown, const Scroll& s) const {
     m.left[Count(r - 1)] = in ? m.left[Count(r + s.by - 1)] : erased;
     m.right[Count(r - 1)] = in ? m.right[Count(r + s.by - 1)] : erased;
   }
-  if (shown.cursorRow == 0) shown.cursorCol = 0;
-  shown.pendingWrap = false;
+  if (shown.cursorRow == 0) {
+    shown.cursorCol = 0;
+    shown.pendingWrap = false;
+  }
   return out;
 }
 

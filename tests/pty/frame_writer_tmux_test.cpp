@@ -187,7 +187,8 @@ std::string BlocksAsBlanks(std::string text) {
 }
 
 // Both with the writer's own choices for tmux and with full blocks allowed
-// as glyphs, every few frames the picture moved up (a scroll).
+// as glyphs, noisy pictures among the others, every few frames the picture
+// moved up (a scroll).
 TEST(FrameWriterInTmux, TmuxShowsEveryFrameToo) {
   if (Shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
   TerminalCapabilities caps;
@@ -223,10 +224,10 @@ TEST(FrameWriterInTmux, TmuxShowsEveryFrameToo) {
     // The alternate character set made ready, as the program's first output does.
     Shell(tmux + "load-buffer -b frame -", caps.enableAcs);
     Shell(tmux + "paste-buffer -r -d -b frame");
-    ScreenState s = check::RandomFrame(pick);
+    ScreenState s = check::RandomFrame(pick, true);
     for (int frame = 0; frame < 12; ++frame) {
       SCOPED_TRACE((glyphs ? "block glyphs, frame " : "frame ") + std::to_string(frame));
-      if (frame > 0) s = check::Mutate(s, pick);
+      if (frame > 0) s = check::Mutate(s, pick, true);
       if (frame % 3 == 2) s = MovedUp(s, 1 + frame % 4);
       // Only what tmux measures as one column wide: letters, blanks and blocks.
       for (Cell& c : s.cells) {

@@ -212,6 +212,40 @@ TEST(FrameWriter, APictureMovedUpIsScrolledNotRepainted) {
   }
 }
 
+// A counted scroll leaves the cursor where it is, and waiting to wrap where
+// it was: tmux keeps it past the last column then, so that a move left from
+// it lands a column further right than in xterm. The first move after the
+// scroll starts with a carriage return, or is absolute.
+TEST(FrameWriter, AScrollKeepsTheCursorWaitingToWrap) {
+  TerminalCapabilities caps;
+  ASSERT_TRUE(check::CapabilitiesOf("tmux-256color", &caps));
+  const FrameSetup setup{caps, ColourDepth::k256, true, 0, 0, false};
+  ShownFrame shown;
+  shown.forget(30, 80);
+  const ScreenState before = Lines();
+  WriteFrame(shown, before, setup);
+  // As after an earlier scroll (the margins are the whole screen's), and
+  // after the last column of row 10 was written.
+  shown.fullMargins = true;
+  shown.cursorRow = 10;
+  shown.cursorCol = 80;
+  shown.pendingWrap = true;
+  ScreenState after = MovedUp(before, 1);
+  after.at(10, 63) = Cell{'#', 12, 0, false};
+  const std::string bytes = WriteFrame(shown, after, setup);
+  const std::size_t scroll = bytes.find("\x1b[S");
+  ASSERT_NE(scroll, std::string::npos) << ::testing::PrintToString(bytes);
+  const std::size_t move = bytes.find_first_of("\r\b", scroll);
+  const std::size_t csi = bytes.find_first_of("DCGH", scroll + 3);
+  ASSERT_TRUE(move != std::string::npos || csi != std::string::npos) << ::testing::PrintToString(bytes);
+  if (move == std::string::npos || (csi != std::string::npos && csi < move)) {
+    EXPECT_TRUE(bytes[csi] == 'G' || bytes[csi] == 'H') << "a relative move from a pending wrap: "
+                                                       << ::testing::PrintToString(bytes);
+  } else {
+    EXPECT_EQ(bytes[move], '\r') << ::testing::PrintToString(bytes);
+  }
+}
+
 // A row of short block runs between text in the blocks' colour: as U+2588
 // in that colour where the terminal draws it edge to edge (no colour change
 // at all), as blanks on a background of it where not. xterm's entry is not
