@@ -486,7 +486,8 @@ std::string Writer::cellsOf(ShownFrame& shown, bool* cleared) const {
     alternative = std::move(way);
   };
   if (clear) {
-    ShownFrame way = *before;
+    // The scroll, where there is one, starts from the same frame.
+    ShownFrame way = s ? *before : std::move(*before);
     std::string bytes = clearTo(way, commonestBackground());
     tryWay(std::move(way), std::move(bytes), direct.size());
   }
