@@ -146,8 +146,8 @@ std::vector<Stretch> StretchPainter::find(const ShownFrame& shown, const std::ve
 // painted skipped at once in reading order (each look's list with, for
 // every place, the first one not painted at or after it); and what setting
 // each look costs from a look in effect, worked out once for each look in
-// effect in the frame (where nothing is in effect each stretch's own, as the
-// look set then depends on it).
+// effect in the frame (and once for each look where nothing is in effect,
+// but for a joined block's, which takes its background from its cell).
 class LookCosts {
  public:
   // `byCell`: the stretch that starts at each cell, and each look's by
