@@ -455,8 +455,7 @@ struct Search {
   // The terminal columns that a move of at most `budget` bytes reaches on a
   // row that costs `down` to go to: the first few (an absolute move, with
   // what it costs on that row; a carriage return; a column absolute move),
-  // and
-  // those left or right of the pen.
+  // and those left or right of the pen.
   std::pair<Span, Span> columnsWithin(AbsoluteCost absolute, std::size_t down, int budget) const {
     const TerminalCapabilities& caps = runs.caps();
     // ESC [ row H to column 1 (ESC [ H to row 1), ESC [ row ; col H.
@@ -473,8 +472,8 @@ struct Search {
     return {first, Span{from - back, from + (caps.cursorForward ? counted : 0)}};
   }
   // The area's columns that a move of at most `budget` bytes reaches on a
-  // row that costs `absolute` to go to absolutely and `down` relatively
-  // to go to, each span handed to `act`.
+  // row that costs `absolute` to go to absolutely and `down` relatively,
+  // each span handed to `act`.
   template <typename Do>
   void columns(AbsoluteCost absolute, std::size_t down, int budget, Do act) const {
     const PaintArea& area = runs.area();
@@ -579,6 +578,8 @@ struct Search {
 // What the first looks for the next stretch take in, and the last: most
 // often the best is a move of a few bytes away, or a colour of one number.
 constexpr std::array<std::size_t, 3> kReaches = {5, 8, static_cast<std::size_t>(-1)};
+// From this many stretches on, a frame keeps the cell and column tables and
+// looks within the first reaches; with fewer, one look at them all costs less.
 constexpr std::size_t kManyStretches = 256;
 
 // The stretch to paint next from the pen: the next in reading order, or a
