@@ -39,7 +39,10 @@ case $what in
   serve)
     shift
     if [[ ${1:-} == --host ]]; then
-      (($# >= 2)) && [ -n "$2" ] || { echo "build.sh serve: --host needs an address, such as 0.0.0.0" >&2; exit 2; }
+      if (($# < 2)) || [ -z "$2" ]; then
+        echo "build.sh serve: --host needs an address, such as 0.0.0.0" >&2
+        exit 2
+      fi
       host=$2
       shift 2
     fi
@@ -128,7 +131,8 @@ cmake --build "$build_dir"
 
 case $what in
   run) exec "./$build_dir/nuvo" ;;
-  # shellcheck disable=SC2086 # NUVO_CTEST_ARGS holds several words
-  test) ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" ${NUVO_CTEST_ARGS:-} ;;
+  test)
+    # shellcheck disable=SC2086 # NUVO_CTEST_ARGS holds several words
+    ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" ${NUVO_CTEST_ARGS:-} ;;
   build) ;;
 esac
