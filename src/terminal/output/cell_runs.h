@@ -11,7 +11,7 @@
 
 #include "terminal/output/cursor_motion.h"
 #include "terminal/output/drawn_cell.h"
-#include "terminal/output/frame_writer.h"
+#include "terminal/output/shown_frame.h"
 
 namespace nuvo {
 

@@ -650,31 +650,6 @@ std::string Writer::run(ShownFrame& shown, const ScreenState& next) {
 
 }  // namespace
 
-void ShownFrame::place() {
-  cells.assign(Count(std::max(areaRows, 0)) * Count(std::max(areaCols, 0)), DrawnCell{});
-  margin = Margin{};
-  drawnRows = 0;
-  rowKeysKnown = false;
-}
-
-void ShownFrame::forget(int termRows, int termCols) {
-  rows = termRows;
-  cols = termCols;
-  top = left = -1;
-  areaRows = areaCols = 0;
-  cells.clear();
-  margin = Margin{};
-  drawnRows = 0;
-  rowKeysKnown = false;
-  cursorRow = cursorCol = 0;
-  pendingWrap = false;
-  held.reset();
-  cursor = Cursor::kUnknown;
-  cursorShape = -1;
-  cursorNormal = false;
-  fullMargins = false;
-}
-
 Origin PictureOrigin(int termRows, int termCols) {
   return Origin{std::max(0, (termRows - kMode12Rows) / 2), std::max(0, (termCols - kColumns) / 2)};
 }
