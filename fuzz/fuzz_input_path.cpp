@@ -28,7 +28,7 @@
 
 #include "console/screen_state.h"
 #include "terminal/output/frame_writer.h"
-#include "terminal/input/input_path.h"
+#include "terminal/session/input_path.h"
 #include "terminal/session/size_notice.h"
 
 namespace {

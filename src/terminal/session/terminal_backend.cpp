@@ -18,7 +18,7 @@
 #include "console/colours.h"
 #include "terminal/session/colour_query.h"
 #include "terminal/output/glyphs.h"
-#include "terminal/input/input_path.h"
+#include "terminal/session/input_path.h"
 #include "terminal/session/signals.h"
 #include "terminal/session/size_notice.h"
 #include "terminal/session/terminal_features.h"

@@ -1,4 +1,4 @@
-#include "terminal/input/input_path.h"
+#include "terminal/session/input_path.h"
 
 #include "console/screen_state.h"
 

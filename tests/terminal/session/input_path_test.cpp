@@ -1,6 +1,6 @@
 // The steps the back end takes while it waits: the restore written on every
 // way out, and what the decoder's results become at the size notice.
-#include "terminal/input/input_path.h"
+#include "terminal/session/input_path.h"
 
 #include <gtest/gtest.h>
 
