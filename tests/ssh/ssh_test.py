@@ -110,7 +110,8 @@ def session_processes():
             ancestor = table.get(ancestor, (0,))[0]
         if ancestor in SSHD_PIDS:
             name = table[pid][1]
-            found[name if name in found else "other"].append(pid)
+            # sshd runs under the name of the link it was started by (sshd-nuvo-...).
+            found["sshd" if name.startswith("sshd") else name if name in found else "other"].append(pid)
     return found
 
 
