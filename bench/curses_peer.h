@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "terminal/drawn_cell.h"
+#include "terminal/output/drawn_cell.h"
 
 namespace nuvo::bench {
 
