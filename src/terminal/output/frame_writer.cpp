@@ -281,13 +281,20 @@ std::string Writer::clearTo(ShownFrame& shown, const DrawnCell* background) cons
 // The background of most wanted blanks: what a clear had best leave.
 const DrawnCell* Writer::commonestBackground() const {
   std::vector<std::pair<const DrawnCell*, std::size_t>> blanks;
+  std::size_t last = 0;  // the background counted last: blanks come in runs
   const auto count = [&](const DrawnCell& d, std::size_t n) {
     if (!d.blank || n == 0) return;
+    if (last < blanks.size() && blanks[last].first->look.bg == d.look.bg) {
+      blanks[last].second += n;
+      return;
+    }
     auto it = std::find_if(blanks.begin(), blanks.end(), [&](const auto& b) { return b.first->look.bg == d.look.bg; });
     if (it == blanks.end()) {
       blanks.emplace_back(&d, n);
+      last = blanks.size() - 1;
     } else {
       it->second += n;
+      last = static_cast<std::size_t>(it - blanks.begin());
     }
   };
   count(marginWant_, marginCells_);
