@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "terminal/drawn_cell.h"
+#include "terminal/output/drawn_cell.h"
 
 namespace nuvo::bench {
 

@@ -10,8 +10,8 @@
 
 #include "curses_peer.h"
 #include "support/output_tour.h"
-#include "terminal/frame_writer.h"
-#include "terminal/palette.h"
+#include "terminal/output/frame_writer.h"
+#include "terminal/output/palette.h"
 
 namespace nuvo::bench {
 

@@ -13,8 +13,8 @@
 #include "console/reports.h"
 #include "desktop/desktop.h"
 #include "screens/activation.h"
-#include "terminal/outside_text.h"
-#include "terminal/terminal_backend.h"
+#include "terminal/session/outside_text.h"
+#include "terminal/session/terminal_backend.h"
 
 namespace {
 

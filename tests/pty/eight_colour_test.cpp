@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "terminal/palette.h"
+#include "terminal/output/palette.h"
 #include "pty/pty_harness.h"
 #include "support/journey.h"
 

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "console/cp437.h"
-#include "terminal/terminfo.h"
+#include "terminal/session/terminfo.h"
 
 namespace nuvo::pty {
 namespace {

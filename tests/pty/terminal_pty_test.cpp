@@ -8,7 +8,7 @@
 
 #include "console/cp437.h"
 #include "headless/headless_backend.h"
-#include "terminal/palette.h"
+#include "terminal/output/palette.h"
 #include "console/text_console.h"
 #include "desktop/desktop.h"
 #include "pty/pty_harness.h"

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <utility>
 
-#include "terminal/drawn_cell.h"
+#include "terminal/output/drawn_cell.h"
 
 namespace nuvo::check {
 namespace {

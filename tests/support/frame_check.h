@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "console/screen_state.h"
-#include "terminal/frame_writer.h"
-#include "terminal/palette.h"
-#include "terminal/terminfo.h"
+#include "terminal/output/frame_writer.h"
+#include "terminal/output/palette.h"
+#include "terminal/session/terminfo.h"
 
 namespace nuvo::check {
 
