@@ -83,7 +83,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error, const
   const MouseUse mouse = !options.mouse              ? MouseUse::kNever
                          : b->caps_.reportsMouse ? MouseUse::kAlways
                                                  : MouseUse::kIfAnswered;
-  b->entryModes_ = EntryModes{b->caps_.keypadTransmit, b->caps_.keypadLocal, mouse};
+  b->entryModes_ = EntryModes{b->caps_.keypadTransmit, b->caps_.keypadLocal, mouse, FeaturesOfEntry(term).titleStack};
   b->modes_ = PlanModes(TerminalAnswers{}, b->entryModes_);
   b->decoder_.setKeyStrings(b->caps_.keys);
   b->decoder_.setMouseReports(b->modes_.mouse);
