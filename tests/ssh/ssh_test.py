@@ -785,6 +785,41 @@ def pty_spare():
            f"status {status}")
 
 
+def cpu_fence():
+    """The wrapper alone on a terminal as the account, with a CPU limit of 1
+    s: a stream of typed keys at the desktop (the dearest input there is)
+    ends the session at the limit, and Nuvo gives the terminal back."""
+    env = dict(CLIENT_ENV, NUVO_CPU="1", NUVO_PROGRAM=os.path.join(WORK, "bin", "nuvo"))
+    terminal = Terminal(["runuser", "-u", USER, "--", "env", *[f"{k}={v}" for k, v in env.items() if k.startswith("NUVO_")],
+                         os.path.join(WORK, "bin", "nuvo-session")], env)
+    ok = terminal.wait_for(*NOTICE, timeout=10)
+    terminal.send(" ")
+    ok = ok and terminal.wait_for(*DESKTOP, timeout=10)
+    started = time.monotonic()
+    sent = 0
+    while ok and terminal.wait_exit(0) is None and time.monotonic() - started < 20:
+        try:
+            sent += os.write(terminal.fd, b"a" * 4096)
+        except BlockingIOError:
+            pass
+        except OSError:
+            break
+        ready, _, _ = select.select([terminal.fd], [], [], 0.01)
+        if ready:
+            terminal.read()
+    took = time.monotonic() - started
+    status = terminal.wait_exit(10)
+    if status is None:
+        terminal.kill()
+        terminal.wait_exit(5)
+    tail = bytes(terminal.output).rsplit(b"Command:", 1)[-1]
+    handed_back = re.search(rb"\x1b\[\?([0-9]*;)*1000(;[0-9]*)*l", tail) is not None
+    result("a session over its CPU seconds (1 s here) ends at the limit and gives the terminal back",
+           ok and status is not None and status != 0 and took < 15 and handed_back,
+           f"ended {took:.1f} s into a stream of {sent / 1024:.0f} KiB of keys, status {status}, " +
+           ("modes put back" if handed_back else "modes left on"))
+
+
 def idle_and_lifetime():
     """Three sessions at once on the caps sshd: one that gets no key after
     the notice must end after CAPS_IDLE s with its status and words; one that
@@ -866,7 +901,7 @@ def main():
         {"frozen": lambda: frozen_clients(HANG_UP_BOUND, CONNECTION_BOUND),
          "flood": lambda: handshake_flood(FLOOD_PORT, FLOOD_SSHD_PID),
          "accounts": other_account_refused,
-         "caps": lambda: (caps_and_fences(), pty_spare(), idle_and_lifetime())}[ONLY]()
+         "caps": lambda: (caps_and_fences(), pty_spare(), cpu_fence(), idle_and_lifetime())}[ONLY]()
         print(f"{passed} passed, {failed} failed")
         return 1 if failed else 0
     memory, sessions, crowd_notices = fifty_at_once()
@@ -899,6 +934,7 @@ def main():
     frozen_s = frozen_clients(HANG_UP_BOUND, CONNECTION_BOUND)
     caps_and_fences()
     pty_spare()
+    cpu_fence()
     silent_s = idle_and_lifetime()
     left = nuvo_pids()
     result("no nuvo of the test's sessions is left at the end", not left, f"{len(left)} left")
