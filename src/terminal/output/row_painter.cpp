@@ -218,15 +218,26 @@ void RowPainter::writeRun(RowJob& job, int& c, int limit, int tail) const {
   const DrawnCell& cell = job.form[c - 1];
   runs_.put(job.out, job.pen, cell);
   k = runs_.repeatable(c + job.colOffset, k);
+  const int start = c;
   const auto shows = [&](const DrawnCell& shown) {
     job.shows(c, 1, shown);
     c += repeatRun(job, c, k, shown) ? k : 1;
   };
   // A joined block shows the background in effect (made only where told).
-  if (cell.joinedBlock && job.cells != nullptr) {
+  const bool joined = cell.joinedBlock && job.cells != nullptr;
+  if (joined) {
     shows(CellRuns::ShownAs(cell, job.pen));
   } else {
     shows(cell);
+  }
+  // Where no repeat, erase or run of shades can take the cells after it,
+  // the changed ones of its run that follow are each that cell again, the
+  // pen already there and the look in effect: written here at once.
+  if (job.tools.repeat || cell.evenShade || (job.tools.eraseRuns && job.erasable(start))) return;
+  const int end = std::min(job.runEnd[start - 1], limit);
+  for (; c <= end && job.changed(c); ++c) {
+    runs_.put(job.out, job.pen, cell);
+    job.shows(c, 1, joined ? CellRuns::ShownAs(cell, job.pen) : cell);
   }
 }
 
