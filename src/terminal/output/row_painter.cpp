@@ -47,6 +47,9 @@ struct RowJob {
   Pen pen;
   std::string out;
   RowTools tools;
+  // A trial is left unfinished once its bytes come to this many: it has
+  // lost already.
+  std::size_t most = static_cast<std::size_t>(-1);
 
   bool changed(int c) const { return (*changes)[Count(c - 1)] != 0; }
   void shows(int from, int count, const DrawnCell& d) const {
@@ -144,7 +147,9 @@ void RowPainter::gap(RowJob& job, int& c, int limit) const {
     Pen trial = job.pen;
     std::string again;
     std::vector<DrawnCell> shows;  // only where the shown row is told
-    for (int k = c; k < n; ++k) {
+    // Written only as far as they can still cost no more than the move.
+    const std::size_t most = MotionSize(job.pen, job.termRow, n + job.colOffset, runs_.caps());
+    for (int k = c; k < n && again.size() <= most; ++k) {
       runs_.put(again, trial, job.form[k - 1]);
       if (job.cells != nullptr) shows.push_back(CellRuns::ShownAs(job.form[k - 1], trial));
     }
@@ -222,6 +227,7 @@ void RowPainter::row(RowJob& job) const {
   const int tail = tailStart(job, first, last);
   const int limit = std::min(last, tail - 1);
   for (int c = first; c <= limit;) {
+    if (job.out.size() >= job.most) return;
     if (job.changed(c)) {
       writeRun(job, c, limit, tail);
     } else {
@@ -255,9 +261,10 @@ RowJob RowPainter::newJob(int r, const Pen& pen, const RowForm& form, const std:
 }
 
 std::size_t RowPainter::tryRow(int r, const Pen& pen, const RowForm& form, const std::vector<char>& changes,
-                               RowTools tools) const {
+                               RowTools tools, std::size_t most) const {
   trialRoom_.clear();
   RowJob job = newJob(r, pen, form, changes, tools, std::move(trialRoom_));
+  job.most = most;
   row(job);
   trialRoom_ = std::move(job.out);
   return trialRoom_.size();
@@ -300,7 +307,7 @@ void RowPainter::bestRow(ShownFrame& shown, int r, Pen& pen, std::string& out) c
     return;
   }
   for (const RowTools& tools : sets) {
-    const std::size_t size = tryRow(r, pen, form, changes, tools);
+    const std::size_t size = tryRow(r, pen, form, changes, tools, bestSize == 0 ? static_cast<std::size_t>(-1) : bestSize);
     if (bestSize == 0 || size < bestSize) bestSize = size, bestTools = tools;
   }
   otherForms(r, pen, form, changes, bestTools, bestSize);
@@ -356,7 +363,7 @@ void RowPainter::otherForms(int r, const Pen& pen, RowForm& form, const std::vec
       // The runs stay: a run of the wanted cells in one form is one still.
       // Not yet tried, the run is in its wanted form until then.
       std::fill(form.cells.begin() + c - 1, form.cells.begin() + end, *other);
-      const std::size_t size = tryRow(r, pen, form, changes, tools);
+      const std::size_t size = tryRow(r, pen, form, changes, tools, bestSize);
       if (size < bestSize) {
         bestSize = size;
       } else {

@@ -414,8 +414,7 @@ struct Search {
     return costs.of(i, pen.held.has_value(), leavesOpen, [&](std::size_t k) {
       const Stretch& o = stretches[k];
       if (pen.held && o.needs.metBy(*pen.held)) return std::size_t{0};
-      std::optional<Look> h = pen.held;
-      return SgrChange(h, o.needs.from(pen.held, runs.want(o.row, o.first)), true).size();
+      return SgrChangeSize(pen.held, o.needs.from(pen.held, runs.want(o.row, o.first)), true);
     });
   }
   // MotionSize to stretch i.
