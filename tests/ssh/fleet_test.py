@@ -193,11 +193,13 @@ def main():
         terminal.kill()
     for terminal in terminals + new_terminals:
         terminal.wait_exit(5)
-    # The stopped host, woken and ended (only the test's own processes).
+    # The stopped host, woken and its sessions ended (only the test's own
+    # processes); its listening sshd is left to fleet.sh's end.
     for pid in theirs:
         for sig in (signal.SIGCONT, signal.SIGKILL):
             try:
-                os.kill(pid, sig)
+                if sig == signal.SIGCONT or pid != SSHD_PIDS[victim]:
+                    os.kill(pid, sig)
             except ProcessLookupError:
                 pass
 
