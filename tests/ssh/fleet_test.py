@@ -102,10 +102,10 @@ def per_source_limit():
         connection = socket.socket()
         connection.bind((source, 0))
         connection.settimeout(5)
-        connection.connect((BALANCER, PORT))
-        connection.sendall(b"SSH-2.0-NuvoFleetTest\r\n")
         connections.append(connection)
-        try:
+        try:  # a connection over the limit is closed, or reset, at any point here
+            connection.connect((BALANCER, PORT))
+            connection.sendall(b"SSH-2.0-NuvoFleetTest\r\n")
             banners.append(connection.recv(64).startswith(b"SSH-2.0-"))
         except OSError:
             banners.append(False)
