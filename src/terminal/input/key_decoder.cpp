@@ -44,9 +44,51 @@ void KeyDecoder::mouseByte(unsigned char b, Micros now) {
   mouseReport(button, col, row, (button & 3) != 3);
 }
 
+namespace {
+
+// A key no modifier makes: an ordinary key, or a named key's plain form.
+bool IsPlainKey(Key k) {
+  if (!k.extended()) return true;
+  constexpr int kFunctionKeys = 12;
+  for (int n = 0; n < static_cast<int>(Named::kF1); ++n) {
+    if (Scan(static_cast<Named>(n), {}) == k) return true;
+  }
+  for (int f = 1; f <= kFunctionKeys; ++f) {
+    if (Scan(Named::kF1, {}, f) == k) return true;
+  }
+  return false;
+}
+
+// The key the decoder's own table reads `bytes` as, where they are one key.
+std::optional<Key> OwnReading(std::string_view bytes, bool utf8) {
+  KeyDecoder own(utf8);
+  own.feed(bytes, KeyDecoder::Micros{0});
+  own.advance(KeyDecoder::kLateReplyDelay);
+  const std::optional<DecodedInput> first = own.next();
+  if (!first || own.next() || first->type != DecodedInput::Type::kEvent || first->event.kind != InputKind::kKey) {
+    return std::nullopt;
+  }
+  return first->event.key;
+}
+
+}  // namespace
+
+// Two keys with the same bytes: the plain key wins over one with a
+// modifier, as it is pressed far more often; between two alike the entry's
+// first. The decoder's own reading of the bytes is one of the two: where
+// the entry names a key with a modifier by bytes the table reads as a plain
+// key, the table's plain key stays (Debian 13's putty entry names Ctrl+Left
+// ESC [ D, what PuTTY's Left arrow sends outside keypad transmit mode).
 void KeyDecoder::setKeyStrings(const std::vector<KeyString>& keys) {
   entryKeys_.clear();
-  for (const KeyString& k : keys) entryKeys_.emplace(k.bytes, k.key);  // the first of two alike counts
+  for (const KeyString& k : keys) {
+    const bool plain = IsPlainKey(k.key);
+    if (!plain) {
+      if (const std::optional<Key> own = OwnReading(k.bytes, utf8_); own && IsPlainKey(*own)) continue;
+    }
+    const auto [it, added] = entryKeys_.emplace(k.bytes, k.key);
+    if (!added && plain && !IsPlainKey(it->second)) it->second = k.key;
+  }
 }
 
 std::optional<Key> KeyDecoder::entryKey(std::string_view introducer, std::string_view parameters,

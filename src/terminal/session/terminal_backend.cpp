@@ -113,7 +113,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error, const
   b->finished_ = false;
   b->heardAt_ = b->monotonic();
   b->limits_ = SessionLimits(options.limits, b->heardAt_);
-  b->enterRawMode();
+  b->enterRawMode(false);
   b->querySize();
   b->invalidate();
   return b;
@@ -147,11 +147,11 @@ void TerminalBackend::finish() {
 
 // At the start and again after a stop, whose restore undid it all (the
 // output's flags too).
-void TerminalBackend::enterRawMode() {
+void TerminalBackend::enterRawMode(bool modes) {
   while (tcsetattr(kIn, TCSANOW, &raw_) != 0 && errno == EINTR) {
   }
   makeOutputNonBlocking();
-  if (!modes_.enter.empty()) writeOut(modes_.enter);
+  if (modes && !modes_.enter.empty()) writeOut(modes_.enter);
 }
 
 // The flags belong to the open terminal, which the shell that started the
@@ -374,7 +374,9 @@ std::optional<InputEvent> TerminalBackend::takeSignals() {
         // The stop's restore went out after whatever of the last frame the
         // terminal had taken: the rest is no use now, the picture is redrawn.
         dropUnsent();
-        enterRawMode();
+        // Once for each restore the handlers wrote: the title stack is
+        // pushed as often as it is popped.
+        enterRawMode(terminal_signals::TakeHandedBack());
         // Whatever ran meanwhile may have put the character sets back.
         if (!caps_.enableAcs.empty()) writeOut(caps_.enableAcs);
       },

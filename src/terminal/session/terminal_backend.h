@@ -54,7 +54,9 @@ class TerminalBackend final : public Backend {
  private:
   TerminalBackend() = default;
 
-  void enterRawMode();
+  // Raw mode, and the modes' way in where `modes` (they go with the first
+  // frame at the start, and again after a stop that gave them back).
+  void enterRawMode(bool modes);
   void querySize();
   void invalidate();
   void render();
