@@ -136,14 +136,15 @@ export async function chord(page, combo) {
   for (const k of keys.slice(0, -1).reverse()) await page.keyboard.up(k);
 }
 
-// A page at the desktop: loaded in a new context, the notice ended by a
-// lone Shift. Errors on the page fail the check named.
-export async function atDesktop(browser, options = {}, init = []) {
+// A page at the desktop: loaded in a new context (its clock at the scenes'
+// time, or the real one when clockAt is null), the notice ended by a lone
+// Shift. An error on the page fails a check.
+export async function atDesktop(browser, options = {}, init = [], clockAt = sceneTime) {
   const context = await browser.newContext({ timezoneId: timeZone, viewport: { width: 1280, height: 800 }, ...options });
   const page = await context.newPage();
   page.on('pageerror', (e) => check('no error on the page', false, e.message));
   for (const script of [watchPolicy, ...init]) await page.addInitScript(script);
-  await page.clock.setFixedTime(sceneTime);
+  if (clockAt) await page.clock.setFixedTime(clockAt);
   await page.goto(url);
   await idle(page);
   await page.keyboard.press('Shift');

@@ -1,9 +1,87 @@
-// The panel under or beside the picture (web/page/bar.js, keys.js): every
-// key of the row and every control of the bar within reach on a phone
-// upright and on its side, with and without its keyboard up, and a tablet.
+// The panel under or beside the picture (web/page/bar.js, keys.js,
+// notice.js, copy.js): the keyboard stays with the picture after a click
+// on the bar, and with a keyboard user on it; "Copy screen" and
+// Ctrl+Shift+C copy the rows and say so; every key of the row and every
+// control of the bar within reach on a phone upright and on its side,
+// with and without its keyboard up, and a tablet.
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { boxOf, check, idle, outputDir, overlap, sceneTime, showBox, timeZone, url, violations, watchPolicy } from '../harness.mjs';
+import {
+  atDesktop, boxOf, browserName, check, chord, idle, outputDir, overlap, rowsText, sceneTime, showBox, timeZone, type, url,
+  violations, waitForRows, watchPolicy,
+} from '../harness.mjs';
+
+const focused = (page) => page.evaluate(() => document.activeElement.id);
+const noticeText = (page) => page.evaluate(() => document.getElementById('notice').textContent);
+
+async function barControls(browser) {
+  const { context, page } = await atDesktop(browser);
+  if (context.grantPermissions) await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: url });
+  // A click on "Full screen", then g and Enter: Games opens; Enter does not
+  // press the button again.
+  await page.click('#fullscreen');
+  await page.waitForTimeout(100);
+  check('after a click on "Full screen" the picture has the keyboard', (await focused(page)) === 'frame', await focused(page));
+  await type(page, 'g\r');
+  await waitForRows(page, 'Solitare').catch(() => {});
+  check('after a click on "Full screen", g and Enter open Games', (await rowsText(page)).some((r) => r.includes('Solitare')));
+  if (browserName === 'Chromium') {
+    check('... and Enter did not press the button again (still full screen)',
+          await page.evaluate(() => document.fullscreenElement !== null));
+    await page.click('#fullscreen');
+    await page.waitForTimeout(100);
+  }
+  await type(page, 'b\r');
+  // The same for "Keys": Enter after a click on it does not hide the row again.
+  await page.click('#show-keys');
+  await page.waitForTimeout(50);
+  const shownByClick = await page.evaluate(() => !document.getElementById('keys').hidden);
+  await type(page, 'g\r');
+  check('after a click on "Keys" the row shows, the picture has the keyboard, and Enter leaves the row shown',
+        shownByClick && (await focused(page)) === 'frame' && (await page.evaluate(() => !document.getElementById('keys').hidden)) &&
+        (await rowsText(page)).some((r) => r.includes('Solitare')));
+  await page.click('#show-keys');
+  await type(page, 'b\r');
+  // A keyboard user on the bar keeps his place: Enter on "Keys" twice.
+  await chord(page, 'Alt+Shift+KeyL');
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('Enter');
+  check('Alt+Shift+L, then Enter twice on "Keys": the focus stays on it, the row shown and hidden again',
+        (await focused(page)) === 'show-keys' && (await page.evaluate(() => document.getElementById('keys').hidden)));
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Tab');
+  const onCopy = await focused(page);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.getElementById('notice').textContent !== '', null, { timeout: 5000 }).catch(() => {});
+  check('"Copy screen" reached by Tab and pressed by Enter: a notice says so; the focus stays on it',
+        onCopy === 'copy-screen' && /copied/.test(await noticeText(page)) && (await focused(page)) === 'copy-screen',
+        `${onCopy}, "${await noticeText(page)}"`);
+  if (browserName === 'Chromium') {
+    const copied = await page.evaluate(() => navigator.clipboard.readText());
+    const lines = copied.split('\n');
+    check('the screen copied as text: its 30 rows, the menu bar and the prompt among them',
+          lines.length === 31 && /File\s+Options\s+Help/.test(lines[1]) && lines[1].includes('Command:') && lines[30] === '',
+          JSON.stringify(lines.slice(0, 2)));
+    check('the notice is seen (in the bar, in the hint\'s place)',
+          await page.evaluate(() => {
+            const r = document.getElementById('notice-text').getBoundingClientRect();
+            return r.width > 20 && r.height > 0 && document.getElementById('hint').hidden;
+          }));
+    // Ctrl+Shift+C in the picture copies too, and types nothing.
+    await page.evaluate(() => navigator.clipboard.writeText(''));
+    await page.click('#frame', { position: { x: 5, y: 5 } });
+    await idle(page);
+    const draws = await page.evaluate(() => window.nuvoStats.draws);
+    await chord(page, 'Control+Shift+KeyC');
+    await page.waitForTimeout(200);
+    const again = await page.evaluate(() => navigator.clipboard.readText());
+    check('Ctrl+Shift+C in the picture copies the screen and types nothing',
+          again.split('\n').length === 31 && (await page.evaluate(() => window.nuvoStats.draws)) === draws &&
+          (await focused(page)) === 'frame', `${again.length} characters`);
+  }
+  check('the bar: no Content-Security-Policy violation', (await violations(page)).length === 0, (await violations(page)).join('; '));
+  await context.close();
+}
 
 // --- every key within reach ---------------------------------------------------------
 // A phone upright and on its side, with and without its keyboard up (the
@@ -66,5 +144,6 @@ async function reach(browser) {
 }
 
 export const parts = [
+  { name: 'the bar', run: barControls },
   { name: 'every key within reach', run: reach, browsers: ['Chromium'] },
 ];
