@@ -7,9 +7,9 @@
 // A new build's worker takes over the pages open at once; a page of an
 // older build then says, in the bar, that a new version is ready, and
 // reloads when asked (never by itself: a game goes on). The page knows its
-// build by the name index.html gives it (web/hash_site.py), the worker's
-// by its cache's name. A page left open looks for a new build again when
-// it is shown after an hour or more.
+// build by the name index.html gives it (web/hash_site.py); a worker that
+// takes over says its own when asked. A page left open looks for a new
+// build again when it is shown after an hour or more.
 import { showNotice } from './notice.js';
 
 const build = (document.querySelector('meta[name="nuvo-build"]') || {}).content || '';
@@ -18,10 +18,9 @@ let asked = false;
 let told = false;
 let lookedAt = 0;
 
-async function newerBuild() {
-  if (told || !build || !navigator.serviceWorker.controller) return;
-  const names = (await caches.keys()).filter((name) => name.startsWith('nuvo-'));
-  if (names.length === 0 || names.includes('nuvo-' + build)) return;
+function heard(event) {
+  const theirs = event.data && event.data.build;
+  if (told || !build || !theirs || theirs === 'nuvo-' + build) return;
   told = true;
   showNotice('A new version is ready:', { action: 'Reload', run: () => location.reload() });
 }
@@ -38,5 +37,8 @@ export function askForWorker() {
       registration.update().catch(() => {});
     });
   }).catch(() => {});
-  navigator.serviceWorker.addEventListener('controllerchange', () => { newerBuild().catch(() => {}); });
+  navigator.serviceWorker.addEventListener('message', heard);
+  navigator.serviceWorker.addEventListener('controllerchange', () => {
+    if (navigator.serviceWorker.controller) navigator.serviceWorker.controller.postMessage('build?');
+  });
 }
