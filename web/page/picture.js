@@ -92,6 +92,9 @@ function place(element, x, y, w, h) {
   Object.assign(element.style, { left: x + 'px', top: y + 'px', width: w + 'px', height: h + 'px' });
 }
 
+let tallest = { width: 0, height: 0 };  // the window's greatest height at its present width
+const coarse = !!(window.matchMedia && window.matchMedia('(pointer: coarse)').matches);
+
 // Portrait with the PC keys: the picture spans the width, the keys under
 // it. Landscape with the keys: the picture fills the height, the keys
 // beside it. Without them, the bar of controls sits in the black around
@@ -104,9 +107,17 @@ export function layout() {
   const vv = window.visualViewport;
   const layoutHeight = document.documentElement.clientHeight || window.innerHeight;
   const height = vv && Math.abs(vv.scale - 1) < 0.01 ? Math.min(layoutHeight, Math.round(vv.height)) : layoutHeight;
+  // A device's keyboard is up where a touch screen's window has become
+  // much lower than it was at this width. On its side the device may then
+  // have no room for the key row beside the picture: where the row would
+  // need a scroll it goes (the Keys control still says it is wanted) and
+  // the bar alone stands beside the picture, which keeps the height.
+  tallest = width === tallest.width ? { width, height: Math.max(tallest.height, height) } : { width, height };
+  const keyboardUp = coarse && height < 0.75 * tallest.height;
   const keysShown = !keysRow.hidden;
   const side = keysShown && width > height;
   panel.classList.toggle('side', side);
+  panel.classList.remove('keyboard-up');
   // Beside the picture the keys take the width the picture leaves, and at
   // least two columns of keys.
   const sideWidth = Math.max(104, Math.min(240, Math.floor(width - height * 4 / 3 - 16)));
@@ -116,6 +127,11 @@ export function layout() {
   panel.classList.remove('scrolls');
   const panelWidth = panel.offsetWidth;
   let panelHeight = panel.offsetHeight;
+  const makeRoom = side && keyboardUp && panelHeight > height - 8;
+  if (makeRoom) {
+    panel.classList.add('keyboard-up');
+    panelHeight = panel.offsetHeight;
+  }
   // A panel taller than the room it may have scrolls within it.
   const limit = (room) => {
     if (panelHeight <= room) return;
@@ -173,7 +189,7 @@ export function layout() {
   }
   const nearest = !smooth || (box.whole && picture.width === 720);
   for (const c of [screen, blink, cursor]) c.classList.toggle('nearest', nearest);
-  stats.scale = { box: { x, y, w: box.w, h: box.h }, multiple: next, smooth: !nearest };
+  stats.scale = { box: { x, y, w: box.w, h: box.h }, multiple: next, smooth: !nearest, keysGaveWay: makeRoom };
   let shownAll = false;
   if (pictureKnown && (next.x !== multiple.x || next.y !== multiple.y || screen.width !== picture.width * next.x ||
                        screen.height !== picture.height * next.y)) {

@@ -7,7 +7,7 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-  atDesktop, boxOf, browserName, check, chord, idle, outputDir, overlap, rowsText, sceneTime, showBox, timeZone, type, url,
+  atDesktop, boxOf, browserName, check, chord, figure, idle, outputDir, overlap, rowsText, sceneTime, showBox, timeZone, type, url,
   violations, waitForRows, watchPolicy,
 } from '../harness.mjs';
 
@@ -115,7 +115,7 @@ async function reach(browser) {
         writeFileSync(join(outputDir, `${device.name.replace(/ /g, '-')}-keyboard-up.png`), await page.screenshot());
       }
       const controls = await page.evaluate(() => [...document.querySelectorAll('#keys button, #bar button')]
-        .filter((b) => !b.hidden).map((b) => b.dataset.key || b.id));
+        .filter((b) => b.getClientRects().length > 0).map((b) => b.dataset.key || b.id));
       const unreachable = [];
       const small = [];
       for (const name of controls) {
@@ -135,6 +135,19 @@ async function reach(browser) {
       check(`${what}: every key at least 44 x 44 CSS px, its label whole`, small.length === 0, small.join('; '));
       const picture = await boxOf(page, '#frame');
       const panel = await boxOf(page, '#panel');
+      if (keyboardUp && size.width > size.height) {
+        // On its side with its keyboard up: the key row goes where it would
+        // need a scroll (a phone's), the bar stands beside the picture
+        // without one, the picture keeps the height.
+        const room = await page.evaluate(() => ({ keys: document.getElementById('keys').getClientRects().length > 0,
+                                                   scrolls: document.getElementById('panel').classList.contains('scrolls') }));
+        check(`${device.name} ${size.width} x ${size.height} (its keyboard up): ${device.name.includes('phone') ? 'the key row gives way, ' : ''}the panel beside the picture needs no scroll`,
+              (device.name.includes('phone') ? !room.keys : room.keys) && !room.scrolls && panel.x >= picture.x + picture.w,
+              `${JSON.stringify(room)}, panel ${showBox(panel)}`);
+        figure(`${device.name} ${size.width} x ${size.height} (its keyboard up): the picture's height, share of the window's`,
+               100 * picture.h / size.height, '%', 99, false);
+        figure(`${device.name} ${size.width} x ${size.height} (its keyboard up): a row's height`, picture.h / 30, 'px', 6.5, false, false);
+      }
       check(`${what}: the picture whole in the window, clear of the keys`, picture.y >= 0 && picture.y + picture.h <= size.height + 0.5 &&
             !overlap(picture, panel), `${showBox(picture)}, panel ${showBox(panel)}`);
     }
