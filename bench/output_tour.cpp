@@ -9,8 +9,8 @@
 #include <functional>
 #include <utility>
 
-#include "terminal/frame_writer.h"
-#include "terminal/palette.h"
+#include "terminal/output/frame_writer.h"
+#include "terminal/output/palette.h"
 #include "curses_peer.h"
 #include "support/output_tour.h"
 

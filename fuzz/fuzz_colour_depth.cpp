@@ -23,9 +23,9 @@
 #include "desktop/desktop.h"
 #include "headless/headless_backend.h"
 #include "support/frame_check.h"
-#include "terminal/colour_query.h"
-#include "terminal/key_decoder.h"
-#include "terminal/palette.h"
+#include "terminal/session/colour_query.h"
+#include "terminal/input/key_decoder.h"
+#include "terminal/output/palette.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "console/cp437.h"
-#include "terminal/glyphs.h"
+#include "terminal/output/glyphs.h"
 
 namespace {
 

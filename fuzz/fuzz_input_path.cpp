@@ -27,9 +27,9 @@
 #include <vector>
 
 #include "console/screen_state.h"
-#include "terminal/frame_writer.h"
-#include "terminal/input_path.h"
-#include "terminal/size_notice.h"
+#include "terminal/output/frame_writer.h"
+#include "terminal/session/input_path.h"
+#include "terminal/session/size_notice.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal/key_decoder.h"
+#include "terminal/input/key_decoder.h"
 
 namespace {
 

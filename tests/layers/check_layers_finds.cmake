@@ -5,10 +5,16 @@ set(expected
   "src/console/model.h includes screens/draw.h: console may include only console"
   "src/desktop/menus.h includes apps/apps.h: desktop may include only console, screens, desktop"
   "src/extra/extra.h: the folder extra has no layer in tests/layers/check_layers.cmake"
-  "src/headless/clock.h includes terminal/palette.h: headless may include only console, headless, vga/vga_font.h"
+  "src/headless/clock.h includes terminal/output/palette.h: headless may include only console, headless, vga/vga_font.h"
   "src/screens/draw.h includes dialogs/dialogs.h: screens may include only console, screens"
-  "src/terminal/glyphs.h includes vga/vga_picture.h: terminal may include only console, terminal, vga/vga_font.h"
-  "src/terminal/glyphs.h includes web/key_translator.h: terminal may include only console, terminal, vga/vga_font.h")
+  "src/terminal/input/key_decoder.h includes terminal/session/terminfo.h: terminal/input may include only console, terminal/input"
+  "src/terminal/input/key_decoder.h includes terminal/session/signals.h: terminal/input may include only console, terminal/input"
+  "src/terminal/input/key_decoder.h includes terminal/output/palette.h: terminal/input may include only console, terminal/input"
+  "src/terminal/loose.h: the folder terminal has no layer in tests/layers/check_layers.cmake"
+  "src/terminal/output/glyphs.h includes vga/vga_picture.h: terminal/output may include only console, terminal/output, terminal/session/terminfo.h, vga/vga_font.h"
+  "src/terminal/output/glyphs.h includes web/key_translator.h: terminal/output may include only console, terminal/output, terminal/session/terminfo.h, vga/vga_font.h"
+  "src/terminal/output/glyphs.h includes terminal/session/terminal_modes.h: terminal/output may include only console, terminal/output, terminal/session/terminfo.h, vga/vga_font.h"
+  "src/terminal/output/glyphs.h includes terminal/input/key_strings.h: terminal/output may include only console, terminal/output, terminal/session/terminfo.h, vga/vga_font.h")
 execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_CURRENT_LIST_DIR}/upward_tree -P ${CMAKE_CURRENT_LIST_DIR}/check_layers.cmake
                 RESULT_VARIABLE result ERROR_VARIABLE output OUTPUT_VARIABLE output)
 if(result EQUAL 0)

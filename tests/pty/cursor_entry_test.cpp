@@ -48,12 +48,10 @@ TEST_P(PtyCursorEntry, TheCursorIsNeverLeftHidden) {
   std::string error;
   auto p = PtyProcess::Spawn(o, &error);
   ASSERT_TRUE(p) << error;
-  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
-  p->write("f");
-  ASSERT_TRUE(p->waitForText(2, 76, "? f"));
+  PtyJourney j(*p);
+  ASSERT_TRUE(j.toPrompt("f")) << j;
   EXPECT_TRUE(p->waitFor([](const PtyProcess& t) { return CursorShownAfter(t.output()) && t.cursorCol() == 79; }));
-  p->write("\r");  // the File menu, drawn over the desktop
-  ASSERT_TRUE(p->waitForText(3, 5, "Find"));
+  ASSERT_TRUE(j.type("\r", 3, 5, "Find")) << j;  // the File menu, drawn over the desktop
   p->write("\x1b[2~");  // Insert: the other cursor shape
   const std::size_t before = p->outputSize();
   EXPECT_TRUE(p->waitFor([before](const PtyProcess& t) {

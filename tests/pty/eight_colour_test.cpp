@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "terminal/palette.h"
+#include "terminal/output/palette.h"
 #include "pty/pty_harness.h"
 #include "support/journey.h"
 
@@ -146,7 +146,7 @@ std::string RunScenes(const SpawnOptions& o, ColourDepth depth) {
     std::string error;
     auto p = PtyProcess::Spawn(o, &error);
     if (!p) return error;
-    if (!p->waitForText(12, 35, "Press any key!")) return std::string(scene.name) + ": no start-up notice";
+    if (PtyJourney j(*p); !j.notice()) return std::string(scene.name) + ": " + j.failure();
     for (const std::string& k : scene.keys) {
       p->write(k);
       p->settle(Millis{60});
@@ -222,7 +222,8 @@ TEST(PtyColourQuery, SentWithTheFirstFrameAndAnAnswerOfEightChangesNothing) {
   std::string error;
   auto p = PtyProcess::Spawn(o, &error);
   ASSERT_TRUE(p) << error;
-  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
+  PtyJourney j(*p);
+  ASSERT_TRUE(j.notice()) << j;
   const std::string& out = p->output();
   const std::size_t query = out.find("\x1bP+q436f\x1b\\");
   ASSERT_NE(query, std::string::npos);
@@ -234,8 +235,7 @@ TEST(PtyColourQuery, SentWithTheFirstFrameAndAnAnswerOfEightChangesNothing) {
   p->pump(Millis{300});
   EXPECT_EQ(p->outputSize(), before) << "no redraw: the answer changed nothing";
   // libvterm answers only the device attributes: nothing of the answers leaks into the line.
-  p->write("k");
-  ASSERT_TRUE(p->waitForText(2, 76, "? k")) << p->rowText(2);
+  ASSERT_TRUE(j.type("k", 2, 76, "? k")) << j;
   EXPECT_EQ(p->text(2, 79, 2), "  ");
   EXPECT_TRUE(p->cell(12, 35).fg.kind == Colour::Kind::kIndexed);
 }
@@ -245,7 +245,8 @@ TEST(PtyColourQuery, TheLinuxConsoleIsNotAsked) {
   std::string error;
   auto p = PtyProcess::Spawn(o, &error);
   ASSERT_TRUE(p) << error;
-  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
+  PtyJourney j(*p);
+  ASSERT_TRUE(j.notice()) << j;
   EXPECT_EQ(p->output().find("\x1bP"), std::string::npos);
   EXPECT_EQ(p->output().find("\x1b]"), std::string::npos);
 }

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "terminal/drawn_cell.h"
+#include "terminal/output/drawn_cell.h"
 #include "support/frame_check.h"
 
 namespace nuvo {

@@ -113,19 +113,15 @@ class PtyHandBack : public ::testing::TestWithParam<HandBackCase> {};
 TEST_P(PtyHandBack, EveryWayOutLeavesTheTerminalsModesAsTheyWere) {
   if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no /bin/bash";
   const Terminal& t = GetParam().terminal;
-  SpawnOptions o;
-  o.program = "/bin/bash";
-  o.args = {"--norc", "--noprofile", "--noediting", "-i"};
-  o.env = {{"PS1", "$ "}};
+  SpawnOptions o = JobShell();
   o.fake = t.fake;
   o.metaSendsEscape = t.metaSendsEscape;
   o.cursorShape = t.cursorShape;
   std::string error;
   auto p = PtyProcess::Spawn(o, &error);
   ASSERT_TRUE(p) << error;
-  ASSERT_TRUE(p->waitFor([](const PtyProcess& s) { return s.rowText(1).find('$') != std::string::npos; }));
-  p->write(std::string(NUVO_BINARY) + "\r");
-  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
+  PtyJourney j(*p);
+  ASSERT_TRUE(j.fromShell(NUVO_BINARY).notice()) << j;
   ASSERT_TRUE(p->waitFor([&](const PtyProcess& s) { return Running(s, t); })) << Describe(*p);
   const pid_t job = p->foregroundGroup();
   ASSERT_NE(job, p->pid());
@@ -137,9 +133,10 @@ TEST_P(PtyHandBack, EveryWayOutLeavesTheTerminalsModesAsTheyWere) {
     ExpectAsFound(*p, t, false, "ended at the notice");
     return;
   }
-  p->write(AnyKey(t));
   // The prompt's cursor: the program has set a cursor shape of its own.
-  ASSERT_TRUE(p->waitFor([](const PtyProcess& s) { return s.text(2, 68, 8) == "Command:" && s.cursorVisible(); }));
+  ASSERT_TRUE(j.typeUntil(AnyKey(t), "the desktop's prompt, its cursor shown",
+                          [](const PtyProcess& s) { return s.text(2, 68, 8) == "Command:" && s.cursorVisible(); }))
+      << j;
 
   switch (way) {
     case WayOut::kNormalEnd: p->write(Enter(t)); break;
@@ -176,9 +173,8 @@ TEST(PtyHandBack, WhereTheTerminalKnowsNoneOfTheModesNoneIsSent) {
   std::string error;
   auto p = PtyProcess::Spawn(o, &error);
   ASSERT_TRUE(p) << error;
-  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
-  p->write(" ");
-  ASSERT_TRUE(p->waitFor([](const PtyProcess& s) { return s.text(2, 68, 8) == "Command:"; }));
+  PtyJourney j(*p);
+  ASSERT_TRUE(j.toDesktop(" ")) << j;
   p->write("\r");
   ASSERT_TRUE(p->waitExit());
   for (const char* sent : {"\x1b[>27u", "\x1b[<u", "\x1b[?1036h", "\x1b[?1039h", "\x1b[?1036l", "\x1b[?1039l",

@@ -46,9 +46,9 @@ TEST_P(PtyLateReply, TypesNothingAtThePrompt) {
   std::string error;
   auto p = PtyProcess::Spawn(o, &error);
   ASSERT_TRUE(p) << error;
-  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
-  p->write("q");
-  ASSERT_TRUE(p->waitFor([](const PtyProcess& t) { return AtPrompt(t, "q"); })) << p->rowText(2);
+  PtyJourney j(*p);
+  ASSERT_TRUE(j.notice().typeUntil("q", "the prompt with q alone", [](const PtyProcess& t) { return AtPrompt(t, "q"); }))
+      << j;
   const std::string below = p->rowText(3);
   // Long after the program stopped waiting for replies.
   while (Clock::now() - start < r.after) p->pump(Millis{50});
@@ -58,8 +58,7 @@ TEST_P(PtyLateReply, TypesNothingAtThePrompt) {
     p->write(piece.bytes);
   }
   p->pump(Millis{100});
-  p->write("w");
-  EXPECT_TRUE(p->waitFor([](const PtyProcess& t) { return AtPrompt(t, "qw"); })) << p->rowText(2);
+  EXPECT_TRUE(j.typeUntil("w", "the prompt with qw alone", [](const PtyProcess& t) { return AtPrompt(t, "qw"); })) << j;
   p->settle(Millis{200});
   EXPECT_TRUE(AtPrompt(*p, "qw")) << p->rowText(2);
   EXPECT_EQ(p->rowText(3), below) << "nothing typed past the prompt's row";

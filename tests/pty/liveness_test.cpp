@@ -39,15 +39,8 @@ TEST_P(PtyLiveness, HangsUpOnlyATerminalThatHasStoppedReading) {
   std::string error;
   auto p = PtyProcess::Spawn(o, &error);
   ASSERT_TRUE(p) << error;
-  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
-  p->write(c.inClock ? "a" : "q");
-  ASSERT_TRUE(p->waitForText(2, 76, c.inClock ? "? a" : "? q"));
-  if (c.inClock) {
-    p->write("\r");
-    ASSERT_TRUE(p->waitForText(9, 23, "Applications"));
-    p->write("c\r");
-    ASSERT_TRUE(p->waitForText(9, 19, "Hold ALT press 1 then B to go back"));
-  }
+  PtyJourney j(*p);
+  ASSERT_TRUE(c.inClock ? j.toClock("a") : j.toPrompt("q")) << j;
   p->settle(Millis{200});
   const auto quietFrom = Clock::now();
   std::optional<int> status;

@@ -33,13 +33,8 @@ std::unique_ptr<PtyProcess> AtThePrompt(const std::vector<std::string>& args, st
   o.cols = 100;
   auto p = PtyProcess::Spawn(o, error);
   if (!p) return p;
-  if (!p->waitForText(12 + kTop, 35 + kLeft, "Press any key!")) {
-    *error = "no start-up notice";
-    return nullptr;
-  }
-  p->write(" ");
-  if (!p->waitFor(PromptShows)) {
-    *error = "no prompt";
+  if (PtyJourney j(*p, kTop, kLeft); !j.toDesktop(" ")) {
+    *error = j.failure();
     return nullptr;
   }
   return p;
@@ -104,14 +99,12 @@ TEST(PtyMouse, PressesDriveAJourneyWhereThePictureSitsInABiggerWindow) {
   std::string error;
   auto p = PtyProcess::Spawn(o, &error);
   ASSERT_TRUE(p) << error;
-  ASSERT_TRUE(p->waitForText(12 + kTop, 35 + kLeft, "Press any key!"));
-  p->write(Press(20, 40));
-  ASSERT_TRUE(p->waitFor(PromptShows)) << "a press ends the notice";
+  PtyJourney j(*p, kTop, kLeft);
+  ASSERT_TRUE(j.toDesktop(Press(20, 40))) << "a press ends the notice: " << j;
   p->write("\x1b[<0;5;7M\x1b[<0;5;7m");  // left of the menu bar's File, off the picture
   p->settle(Millis{200});
   EXPECT_FALSE(AnyRowHas(*p, "Rename")) << "nothing chosen off the picture";
-  p->write(Press(2, 3));  // "File"
-  ASSERT_TRUE(p->waitForText(3 + kTop, 5 + kLeft, "Find")) << p->rowText(3 + kTop);
+  ASSERT_TRUE(j.type(Press(2, 3), 3, 5, "Find")) << j;  // "File"
   EXPECT_TRUE(AnyRowHas(*p, "Rename"));
   p->write(Press(3, 6));  // "Find"
   ASSERT_TRUE(p->waitFor([](const PtyProcess& s) { return AnyRowHas(s, "Find what?"); })) << p->rowText(8 + kTop);

@@ -13,10 +13,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ostream>
 #include <thread>
 
 #include "console/cp437.h"
-#include "terminal/terminfo.h"
+#include "terminal/session/terminfo.h"
 
 namespace nuvo::pty {
 namespace {
@@ -40,7 +41,7 @@ Colour ColourOf(const VTermColor& c, bool foreground) {
 void OnOutput(const char* s, size_t len, void* user) {
   // Replies of the emulator (to queries the program makes) go back as input.
   const int fd = *static_cast<int*>(user);
-  while (len > 0) {
+  while (fd >= 0 && len > 0) {
     const ssize_t n = ::write(fd, s, len);
     if (n <= 0) return;
     s += n;
@@ -158,7 +159,8 @@ std::unique_ptr<PtyProcess> PtyProcess::Spawn(const SpawnOptions& o, std::string
   p->fakeState_.shape = p->fakeState_.userShape = o.cursorShape;
   p->vt_ = vterm_new(p->rows_, p->cols_);
   vterm_set_utf8(p->vt_, o.utf8Emulator ? 1 : 0);
-  vterm_output_set_callback(p->vt_, OnOutput, &p->master_);
+  p->replyFd_ = o.answers ? master : -1;
+  vterm_output_set_callback(p->vt_, OnOutput, &p->replyFd_);
   p->screen_ = vterm_obtain_screen(p->vt_);
   static VTermScreenCallbacks callbacks{};
   callbacks.settermprop = [](VTermProp prop, VTermValue* val, void* user) {
@@ -196,7 +198,7 @@ void PtyProcess::answerQueries(std::string_view chunk) {
   if (chunk.find("\x1b]4;255;?\x1b\\") != std::string_view::npos && *answerColours_ >= 256) {
     reply += "\x1b]4;255;rgb:eeee/eeee/eeee\x1b\\";
   }
-  if (!reply.empty()) OnOutput(reply.data(), reply.size(), &master_);
+  if (!reply.empty()) OnOutput(reply.data(), reply.size(), &replyFd_);
 }
 
 namespace {
@@ -263,7 +265,7 @@ std::string PtyProcess::fakeTerminal(std::string_view chunk) {
     }
     i = end + 1;
   }
-  if (!replies.empty()) OnOutput(replies.data(), replies.size(), &master_);
+  if (!replies.empty()) OnOutput(replies.data(), replies.size(), &replyFd_);
   return rest;
 }
 
@@ -584,6 +586,119 @@ bool ScreenIsEmpty(const PtyProcess& p) {
     }
   }
   return true;
+}
+
+namespace {
+
+// Keys as a C string literal would write them: Esc, Enter and the other
+// controls escaped.
+std::string Printable(std::string_view keys) {
+  std::string out = "\"";
+  for (const char c : keys) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\r') {
+      out += "\\r";
+    } else if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20 || u == 0x7f) {
+      constexpr const char* kHex = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+PtyJourney& PtyJourney::fromShell(std::string_view program) {
+  return typeUntil("", "the shell's prompt ($ on row 1)",
+                   [](const PtyProcess& t) { return t.rowText(1).find('$') != std::string::npos; })
+      .typeUntil(ShellQuoted(program) + "\r", "the command line sent", [](const PtyProcess&) { return true; });
+}
+
+PtyJourney& PtyJourney::notice() { return type("", 12, 35, "Press any key!"); }
+
+PtyJourney& PtyJourney::type(std::string_view keys, int row, int col, std::string_view text, Millis timeout) {
+  std::size_t chars = 0;
+  for (const char c : text) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  const int r = top_ + row;
+  const int c = left_ + col;
+  const std::string want(text);
+  return typeUntil(keys, "\"" + want + "\" at row " + std::to_string(row) + ", column " + std::to_string(col),
+                   [&](const PtyProcess& t) { return t.text(r, c, static_cast<int>(chars)) == want; }, timeout);
+}
+
+PtyJourney& PtyJourney::typeUntil(std::string_view keys, std::string_view what, const Sight& sight, Millis timeout) {
+  if (!ok()) return *this;
+  ++steps_;
+  if (!keys.empty()) p_.write(keys);
+  if (!p_.waitFor(sight, timeout)) {
+    fail((keys.empty() ? std::string() : "typed " + Printable(keys) + ", then ") + "waited " +
+         std::to_string(timeout.count()) + " ms for " + std::string(what));
+  }
+  return *this;
+}
+
+PtyJourney& PtyJourney::toDesktop(std::string_view keys) { return notice().type(keys, 2, 68, "Command:"); }
+
+PtyJourney& PtyJourney::toPrompt(std::string_view key) {
+  return notice().type(key, 2, 68, "Command:? " + std::string(key));
+}
+
+PtyJourney& PtyJourney::toPromptCursor(std::string_view key) {
+  const int row = top_ + 2;
+  const int col = left_ + 78 + static_cast<int>(key.size());
+  return toPrompt(key).typeUntil(
+      "", "the prompt's cursor at row 2, column " + std::to_string(col - left_),
+      [&](const PtyProcess& t) { return t.cursorVisible() && t.cursorRow() == row && t.cursorCol() == col; });
+}
+
+PtyJourney& PtyJourney::toClock(std::string_view key) {
+  return toPrompt(key).type("\r", 9, 23, "Applications").type("c\r", 9, 19, "Hold ALT press 1 then B to go back");
+}
+
+PtyJourney& PtyJourney::settle(Millis quiet) {
+  if (ok()) p_.settle(quiet);
+  return *this;
+}
+
+void PtyJourney::fail(std::string_view step) {
+  failure_ = "the journey's step " + std::to_string(steps_) + " did not come: " + std::string(step) + "\n";
+  if (p_.exited()) failure_ += "(the program has ended)\n";
+  failure_ += "the screen, the cursor at row " + std::to_string(p_.cursorRow()) + ", column " +
+              std::to_string(p_.cursorCol()) + (p_.cursorVisible() ? ", shown" : ", hidden") + ":\n";
+  for (int row = 1; row <= p_.rows(); ++row) {
+    std::string text = p_.rowText(row);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    failure_ += (row < 10 ? " " : "") + std::to_string(row) + " |" + text + "\n";
+  }
+}
+
+std::ostream& operator<<(std::ostream& os, const PtyJourney& j) { return os << j.failure(); }
+
+std::string ShellQuoted(std::string_view word) {
+  std::string out = "'";
+  for (const char c : word) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
+SpawnOptions JobShell() {
+  SpawnOptions o;
+  o.program = "/bin/bash";
+  o.args = {"--norc", "--noprofile", "--noediting", "-i"};
+  o.env = {{"PS1", "$ "}};
+  return o;
 }
 
 }  // namespace nuvo::pty

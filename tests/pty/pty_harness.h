@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,6 +68,9 @@ struct SpawnOptions {
   FakeTerminal fake = FakeTerminal::kNone;
   bool metaSendsEscape = false;  // kXterm: mode 1036 as the user set it (XTerm*metaSendsEscape)
   int cursorShape = 2;  // the fake terminal's cursor shape as the user set it (DECSCUSR value)
+  // false: a terminal that answers nothing (a serial line, a link that drops
+  // the replies): no reply of the emulator's or the harness's reaches the program.
+  bool answers = true;
 };
 
 // One cell of the emulator's screen. Colours are either the emulator's
@@ -196,6 +200,7 @@ class PtyProcess {
   pid_t pid_ = -1;
   int master_ = -1;
   int slave_ = -1;  // kept open so the modes can be read after the program ends
+  int replyFd_ = -1;  // where replies go: the master, or nowhere (-1)
   VTerm* vt_ = nullptr;
   // The terminal type draws U+2588 edge to edge: such a block in a colour
   // is seen as a blank of that colour.
@@ -211,6 +216,72 @@ class PtyProcess {
   termios initial_{};
   std::optional<int> status_;
 };
+
+// A journey through the program on the terminal, the way most tests begin
+// one: wait for the start-up notice, type a key, wait for its echo at the
+// desktop's prompt, and so on. Each step types keys (or none) and waits for
+// what they bring; the first sight that does not come stops the journey (the
+// later steps do nothing), and failure() says which step it was, what it
+// waited for and what the screen showed. Test with the journey itself:
+//   PtyJourney j(*p);
+//   ASSERT_TRUE(j.toPrompt("q")) << j;
+// `top` and `left` are the window's rows above and columns left of the
+// picture; the steps' rows and columns are the picture's, from 1.
+class PtyJourney {
+ public:
+  using Sight = std::function<bool(const PtyProcess&)>;
+
+  explicit PtyJourney(PtyProcess& p, int top = 0, int left = 0) : p_(p), top_(top), left_(left) {}
+
+  // Waits for the shell's prompt ("$" on the first row), then types
+  // `program` as its command line, quoted for the shell.
+  PtyJourney& fromShell(std::string_view program);
+  // The start-up notice: "Press any key!" in its box.
+  PtyJourney& notice();
+  // Types `keys`, then waits for `text` at the picture's row and column.
+  PtyJourney& type(std::string_view keys, int row, int col, std::string_view text, Millis timeout = Millis{5000});
+  // Types `keys`, then waits for `sight`, which `what` names in a failure.
+  PtyJourney& typeUntil(std::string_view keys, std::string_view what, const Sight& sight, Millis timeout = Millis{5000});
+  // The start-up notice, then `keys`, which end it: the desktop's prompt
+  // ("Command:" on the picture's row 2), whatever the keys echo there.
+  PtyJourney& toDesktop(std::string_view keys);
+  // The start-up notice, then `key`, which ends it and stands echoed at the
+  // desktop's prompt ("Command:? key", the picture's row 2).
+  PtyJourney& toPrompt(std::string_view key);
+  // The same, then the prompt's cursor shown just after the echo.
+  PtyJourney& toPromptCursor(std::string_view key);
+  // The start-up notice, `key` at the desktop's prompt, Enter (the
+  // Applications window), then c and Enter: the running Clock ("Hold ALT
+  // press 1 then B to go back"). `key` is any that no rule of the desktop
+  // takes before Enter.
+  PtyJourney& toClock(std::string_view key = "a");
+  // Pumps until no output has come for `quiet` (PtyProcess::settle).
+  PtyJourney& settle(Millis quiet = Millis{100});
+
+  bool ok() const { return failure_.empty(); }
+  explicit operator bool() const { return ok(); }
+  // Empty while every step has come; else the step that did not, and the screen.
+  const std::string& failure() const { return failure_; }
+  PtyProcess& process() const { return p_; }
+
+ private:
+  void fail(std::string_view step);
+
+  PtyProcess& p_;
+  int top_;
+  int left_;
+  int steps_ = 0;
+  std::string failure_;
+};
+
+std::ostream& operator<<(std::ostream& os, const PtyJourney& j);
+
+// `word` quoted for a POSIX shell, whatever it holds (a space, a quote).
+std::string ShellQuoted(std::string_view word);
+
+// bash with job control but without start files or line editing, its prompt
+// "$ ": the parent a job of the program runs under (PtyJourney::fromShell).
+SpawnOptions JobShell();
 
 // True when every cell is a blank in the emulator's default colours.
 bool ScreenIsEmpty(const PtyProcess& p);

@@ -43,64 +43,57 @@ std::string Describe(const PtyProcess& p) {
 // The fake xterm has answered the first frame's queries: Alt sends Esc.
 bool Answered(const PtyProcess& p) { return p.xtermMode(1036); }
 
-// A moment of the program, and how to get there.
+// A moment of the program, and the journey there.
 struct Moment {
   const char* name;
   int rows;
-  std::function<bool(PtyProcess&)> reach;
+  std::function<void(PtyJourney&)> reach;
 };
-
-bool ToPrompt(PtyProcess& p) {
-  if (!p.waitForText(12, 35, "Press any key!")) return false;
-  p.write("q");
-  return p.waitForText(2, 76, "? q") &&
-         p.waitFor([](const PtyProcess& t) { return t.cursorVisible() && t.cursorCol() == 79; });
-}
 
 const std::vector<Moment>& Moments() {
   static const std::vector<Moment> moments = {
-      {"StartUpNotice", 30, [](PtyProcess& p) { return p.waitForText(12, 35, "Press any key!"); }},
-      {"Prompt", 30, ToPrompt},
+      {"StartUpNotice", 30, [](PtyJourney& j) { j.notice(); }},
+      {"Prompt", 30, [](PtyJourney& j) { j.toPromptCursor("q"); }},
       {"RunningClock", 30,
-       [](PtyProcess& p) {
-         if (!p.waitForText(12, 35, "Press any key!")) return false;
-         p.write("a");
-         if (!p.waitForText(2, 76, "? a")) return false;
-         p.write("\r");
-         if (!p.waitForText(9, 23, "Applications")) return false;
-         p.write("c\r");
-         if (!p.waitForText(9, 19, "Hold")) return false;
-         const std::string before = p.text(5, 23, 11);
-         return p.waitFor([&](const PtyProcess& t) { return t.text(5, 23, 11) != before; });
+       [](PtyJourney& j) {
+         if (!j.toClock("a")) return;
+         const std::string before = j.process().text(5, 23, 11);
+         j.typeUntil("", "the clock's next second", [&](const PtyProcess& t) { return t.text(5, 23, 11) != before; });
        }},
       {"DialogPause", 30,
-       [](PtyProcess& p) {
-         if (!p.waitForText(12, 35, "Press any key!")) return false;
-         p.write("f");
-         if (!p.waitForText(2, 76, "? f")) return false;
-         p.write("\r");
-         if (!p.waitFor([](const PtyProcess& t) { return t.cursorVisible() && t.text(3, 5, 4) == "Find"; })) return false;
-         p.write("f\r");
-         if (!p.waitFor([](const PtyProcess& t) { return t.cursorVisible() && t.text(6, 7, 11) == "Find what? "; })) {
-           return false;
-         }
-         p.write("letter.txt\r");
-         return p.waitFor([](const PtyProcess& t) { return AnyRowHas(t, "FILE NOT FOUND"); });
+       [](PtyJourney& j) {
+         j.toPrompt("f")
+             .typeUntil("\r", "the File menu's Find, the cursor shown",
+                        [](const PtyProcess& t) { return t.cursorVisible() && t.text(3, 5, 4) == "Find"; })
+             .typeUntil("f\r", "Find's question, the cursor shown",
+                        [](const PtyProcess& t) { return t.cursorVisible() && t.text(6, 7, 11) == "Find what? "; })
+             .typeUntil("letter.txt\r", "FILE NOT FOUND",
+                        [](const PtyProcess& t) { return AnyRowHas(t, "FILE NOT FOUND"); });
        }},
       {"BreakReport", 30,
-       [](PtyProcess& p) {
-         if (!ToPrompt(p)) return false;
-         p.write("\x03");
-         return p.waitFor([](const PtyProcess& t) { return AnyRowHas(t, "Hit any key to return to system"); });
+       [](PtyJourney& j) {
+         j.toPromptCursor("q").typeUntil("\x03", "the break report", [](const PtyProcess& t) {
+           return AnyRowHas(t, "Hit any key to return to system");
+         });
        }},
       {"TooSmallNotice", 24,
-       [](PtyProcess& p) {
-         if (!p.waitForText(12, 35, "Press any key!")) return false;
-         p.write("k");
-         return p.waitFor([](const PtyProcess& t) { return AnyRowHas(t, "80x30"); });
+       [](PtyJourney& j) {
+         j.notice().typeUntil("k", "the notice of a terminal too small",
+                              [](const PtyProcess& t) { return AnyRowHas(t, "80x30"); });
        }},
   };
   return moments;
+}
+
+// Reaches moment `m` on `p`, then waits for the terminal's answers (answers
+// still on their way when the program ends would be echoed by the terminal
+// driver: the moments come once the terminal has answered). False, and a
+// failure that says where the journey stopped, when it does not get there.
+bool Reach(PtyJourney& j, const Moment& m) {
+  m.reach(j);
+  if (j.typeUntil("", "the terminal's answers (Alt sends Esc)", Answered)) return true;
+  ADD_FAILURE() << "did not reach " << m.name << "\n" << j << Describe(j.process());
+  return false;
 }
 
 std::unique_ptr<PtyProcess> StartAt(const Moment& m) {
@@ -112,12 +105,8 @@ std::unique_ptr<PtyProcess> StartAt(const Moment& m) {
   auto p = PtyProcess::Spawn(o, &error);
   EXPECT_TRUE(p) << error;
   if (!p) return nullptr;
-  // Answers still on their way when the program ends would be echoed by the
-  // terminal driver: the moments come once the terminal has answered.
-  if (!m.reach(*p) || !p->waitFor(Answered)) {
-    ADD_FAILURE() << "did not reach " << m.name << "\n" << Describe(*p);
-    return nullptr;
-  }
+  PtyJourney j(*p);
+  if (!Reach(j, m)) return nullptr;
   return p;
 }
 
@@ -183,24 +172,15 @@ Snapshot Take(const PtyProcess& p) { return Snapshot{ScreenCells(p), p.cursorRow
 // the program runs under bash without line editing, as a job with a group of
 // its own, and comes back with fg.
 std::unique_ptr<PtyProcess> StartAsJobAt(const Moment& m) {
-  SpawnOptions o;
-  o.program = "/bin/bash";
-  o.args = {"--norc", "--noprofile", "--noediting", "-i"};
-  o.env = {{"PS1", "$ "}};
+  SpawnOptions o = JobShell();
   o.rows = m.rows;
   o.fake = FakeTerminal::kXterm;
   std::string error;
   auto p = PtyProcess::Spawn(o, &error);
   EXPECT_TRUE(p) << error;
   if (!p) return nullptr;
-  if (!p->waitFor([](const PtyProcess& t) { return t.rowText(1).find('$') != std::string::npos; })) return nullptr;
-  p->write(std::string(NUVO_BINARY) + "\r");
-  // Answers still on their way when the program ends would be echoed by the
-  // terminal driver: the moments come once the terminal has answered.
-  if (!m.reach(*p) || !p->waitFor(Answered)) {
-    ADD_FAILURE() << "did not reach " << m.name << "\n" << Describe(*p);
-    return nullptr;
-  }
+  PtyJourney j(*p);
+  if (!Reach(j.fromShell(NUVO_BINARY), m)) return nullptr;
   return p;
 }
 
@@ -383,11 +363,12 @@ class PtyOutputFlags : public ::testing::TestWithParam<WayOut> {};
 TEST_P(PtyOutputFlags, TheParentGetsItsBlockingOutputBack) {
   SpawnOptions o;
   o.program = "/bin/sh";
-  o.args = {"-c", std::string(NUVO_BINARY) + "; sleep 5"};
+  o.args = {"-c", ShellQuoted(NUVO_BINARY) + "; sleep 5"};
   std::string error;
   auto p = PtyProcess::Spawn(o, &error);
   ASSERT_TRUE(p) << error;
-  ASSERT_TRUE(ToPrompt(*p));
+  PtyJourney j(*p);
+  ASSERT_TRUE(j.toPromptCursor("q")) << j;
   const pid_t nuvo = OnlyChild(p->pid());
   ASSERT_GT(nuvo, 0);
   EXPECT_NE(FileFlags(nuvo, 1) & O_NONBLOCK, 0) << "not non-blocking while it runs";
@@ -416,8 +397,8 @@ TEST(PtyIgnoredSignals, StayIgnored) {
   std::string error;
   auto p = PtyProcess::Spawn(o, &error);
   ASSERT_TRUE(p) << error;
-  ASSERT_TRUE(ToPrompt(*p));
-  ASSERT_TRUE(p->waitFor(Answered));
+  PtyJourney j(*p);
+  ASSERT_TRUE(j.toPromptCursor("q").typeUntil("", "the terminal's answers (Alt sends Esc)", Answered)) << j;
   for (const int sig : o.ignoredSignals) p->signal(sig);
   EXPECT_FALSE(p->waitExit(Millis{300})) << "ended by an ignored signal";
   p->write("\b");

@@ -37,24 +37,13 @@ std::unique_ptr<PtyProcess> Start() {
 }
 
 // At the desktop's prompt, with the terminal's answers in.
-bool ToDesktop(PtyProcess& p) {
-  if (!p.waitForText(12, 35, "Press any key!")) return false;
-  p.write("q");
-  if (!p.waitForText(2, 76, "? q")) return false;
-  p.write("\x7f");
-  if (!p.waitForText(2, 76, "?  ")) return false;
-  p.settle(Millis{200});
-  return true;
-}
+PtyJourney& ToDesktop(PtyJourney& j) { return j.toPrompt("q").type("\x7f", 2, 76, "?  ").settle(Millis{200}); }
 
-bool ToClock(PtyProcess& p) {
-  if (!ToDesktop(p)) return false;
-  p.write("a\r");
-  if (!p.waitForText(9, 23, "Applications")) return false;
-  p.write("c\r");
-  if (!p.waitForText(9, 19, "Hold ALT press 1 then B to go back")) return false;
-  p.settle(Millis{200});
-  return true;
+PtyJourney& ToClock(PtyJourney& j) {
+  return ToDesktop(j)
+      .type("a\r", 9, 23, "Applications")
+      .type("c\r", 9, 19, "Hold ALT press 1 then B to go back")
+      .settle(Millis{200});
 }
 
 // The terminal stops reading, and the window is resized back and forth until
@@ -116,7 +105,8 @@ class PtySlowReader : public ::testing::TestWithParam<ReaderCase> {};
 TEST_P(PtySlowReader, KeysTypedMeanwhileActInOrder) {
   auto p = Start();
   ASSERT_TRUE(p);
-  ASSERT_TRUE(ToDesktop(*p));
+  PtyJourney j(*p);
+  ASSERT_TRUE(ToDesktop(j)) << j;
   FillTheTerminal(*p);
   std::optional<int> status;
   for (const char* keys : {"f\r", "x\r", "y\r"}) {
@@ -143,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(Readers, PtySlowReader,
 TEST(PtySlowReaderClock, TheNewestPictureOnceCaughtUpAndNoneInBetween) {
   auto p = Start();
   ASSERT_TRUE(p);
-  ASSERT_TRUE(ToClock(*p));
+  PtyJourney j(*p);
+  ASSERT_TRUE(ToClock(j)) << j;
   const long rssBefore = RssKib(p->pid());
   const std::size_t frame = FillTheTerminal(*p);
   const std::size_t start = p->outputSize();
@@ -168,7 +159,8 @@ TEST(PtySlowReaderClock, TheNewestPictureOnceCaughtUpAndNoneInBetween) {
 
   auto fresh = Start();
   ASSERT_TRUE(fresh);
-  ASSERT_TRUE(ToClock(*fresh));
+  PtyJourney freshJourney(*fresh);
+  ASSERT_TRUE(ToClock(freshJourney)) << freshJourney;
   p->settle(Millis{100});
   for (int row = 1; row <= 30; ++row) {
     if (row == 5 || row == 27) continue;  // the time now, and the time the desktop was come to
@@ -189,7 +181,8 @@ class PtySlowReaderEnd : public ::testing::TestWithParam<int> {};
 TEST_P(PtySlowReaderEnd, EndsWithinASecond) {
   auto p = Start();
   ASSERT_TRUE(p);
-  ASSERT_TRUE(ToClock(*p));
+  PtyJourney j(*p);
+  ASSERT_TRUE(ToClock(j)) << j;
   FillTheTerminal(*p);
   std::this_thread::sleep_for(Millis{200});
   p->signal(GetParam());

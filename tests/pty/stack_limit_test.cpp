@@ -48,9 +48,8 @@ class PtyDeepChain : public ::testing::TestWithParam<StackCase> {};
 TEST_P(PtyDeepChain, EndsInTheReportAndARestoredTerminal) {
   auto p = SpawnWithStack(GetParam().kib);
   ASSERT_TRUE(p);
-  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
-  p->write("i");  // ends the notice and stays for the desktop's prompt
-  ASSERT_TRUE(p->waitForText(2, 76, "? i"));
+  PtyJourney j(*p);
+  ASSERT_TRUE(j.toPrompt("i")) << j;  // i ends the notice and stays for the desktop's prompt
   p->write("\rl\r");
   constexpr int kMostRounds = 1000;
   int rounds = 1;

@@ -8,7 +8,7 @@
 
 #include "console/cp437.h"
 #include "headless/headless_backend.h"
-#include "terminal/palette.h"
+#include "terminal/output/palette.h"
 #include "console/text_console.h"
 #include "desktop/desktop.h"
 #include "pty/pty_harness.h"
@@ -93,7 +93,8 @@ bool AtDesktop(const PtyProcess& p) { return p.text(2, 68, 8) == "Command:"; }
 
 TEST(PtySplash, MatchesTheModelCellForCell) {
   auto p = Start();
-  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
+  PtyJourney j(*p);
+  ASSERT_TRUE(j.notice()) << j;
   p->settle(Millis{50});
   const ScreenState model = ModelSplash();
   ExpectScreenIs(*p, model, kStartUpRows, ColourDepth::k256);
@@ -109,15 +110,12 @@ TEST(PtySplash, MatchesTheModelCellForCell) {
 
 TEST(PtyDesktop, KeyShowsAtThePromptAndEnterEndsCleanly) {
   auto p = Start();
-  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
-  p->write("q");
-  ASSERT_TRUE(p->waitFor(AtDesktop));
-  ASSERT_TRUE(p->waitForText(2, 76, "? q"));
+  PtyJourney j(*p);
+  ASSERT_TRUE(j.toPrompt("q")) << j;
   EXPECT_TRUE(p->waitFor([](const PtyProcess& t) { return t.cursorVisible() && t.cursorCol() == 79; }));
   EXPECT_EQ(p->cursorRow(), 2);
   EXPECT_FALSE(SameModes(p->modes(), p->initialModes())) << "raw mode while running";
-  p->write("\x7f");
-  ASSERT_TRUE(p->waitForText(2, 76, "?  "));
+  ASSERT_TRUE(j.type("\x7f", 2, 76, "?  ")) << j;
   p->write("\r");
   const auto status = p->waitExit();
   ASSERT_TRUE(status);
@@ -128,9 +126,8 @@ TEST(PtyDesktop, KeyShowsAtThePromptAndEnterEndsCleanly) {
 
 TEST(PtyDesktop, SleepsWithoutOutputWhileWaitingAtThePrompt) {
   auto p = Start();
-  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
-  p->write("a");
-  ASSERT_TRUE(p->waitForText(2, 76, "? a"));
+  PtyJourney j(*p);
+  ASSERT_TRUE(j.toPrompt("a")) << j;
   p->settle(Millis{100});
   const std::size_t before = p->outputSize();
   p->pump(Millis{400});
@@ -139,13 +136,11 @@ TEST(PtyDesktop, SleepsWithoutOutputWhileWaitingAtThePrompt) {
 
 TEST(PtyDesktop, TypingSendsOnlyTheCellsThatChanged) {
   auto p = Start();
-  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
-  p->write("a");
-  ASSERT_TRUE(p->waitForText(2, 76, "? a"));
+  PtyJourney j(*p);
+  ASSERT_TRUE(j.toPrompt("a")) << j;
   p->settle(Millis{50});
   const std::size_t before = p->outputSize();
-  p->write("b");
-  ASSERT_TRUE(p->waitForText(2, 76, "? ab"));
+  ASSERT_TRUE(j.type("b", 2, 76, "? ab")) << j;
   p->settle(Millis{50});
   // One cell, the cursor and its visibility: a few dozen bytes, not a picture.
   EXPECT_LT(p->outputSize() - before, 80u) << ::testing::PrintToString(p->output().substr(before));
@@ -153,25 +148,22 @@ TEST(PtyDesktop, TypingSendsOnlyTheCellsThatChanged) {
 
 TEST(PtyKeys, EditingKeysReachTheLineEditor) {
   auto p = Start();
-  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
-  p->write("a");
-  ASSERT_TRUE(p->waitForText(2, 76, "? a"));
+  PtyJourney j(*p);
+  ASSERT_TRUE(j.toPrompt("a")) << j;
   // Home, insert mode, Alt+6 Alt+6 = 'B', End, UTF-8 e-acute, Left, Delete.
-  p->write("\x1b[H\x1b[2~\x1b" "6\x1b" "6\x1b[F\xc3\xa9x\x1b[D\x1b[3~");
-  ASSERT_TRUE(p->waitForText(2, 76, "? Ba\u00e9")) << p->rowText(2);
+  ASSERT_TRUE(j.type("\x1b[H\x1b[2~\x1b" "6\x1b" "6\x1b[F\xc3\xa9x\x1b[D\x1b[3~", 2, 76, "? Ba\u00e9")) << j;
   EXPECT_EQ(p->text(3, 1, 1), " ");
   // Ctrl+U empties the line; Esc too; unknown sequences leave nothing.
-  p->write("\x15zz\x1b\x1b[99;9~\x1b[?5c");
-  ASSERT_TRUE(p->waitForText(2, 76, "?   ")) << p->rowText(2);
-  p->write("\x1b" "7\x1b" "0");  // Alt+7 Alt+0: code 70, 'F'
-  ASSERT_TRUE(p->waitForText(2, 76, "? F")) << p->rowText(2);
+  ASSERT_TRUE(j.type("\x15zz\x1b\x1b[99;9~\x1b[?5c", 2, 76, "?   ")) << j;
+  ASSERT_TRUE(j.type("\x1b" "7\x1b" "0", 2, 76, "? F")) << j;  // Alt+7 Alt+0: code 70, 'F'
 }
 
 TEST(PtyKeys, InsertModeChangesTheCursorShape) {
   auto p = Start();
-  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
-  p->write("a");
-  ASSERT_TRUE(p->waitFor([](const PtyProcess& t) { return t.cursorVisible() && t.text(2, 78, 1) == "a"; }));
+  PtyJourney j(*p);
+  ASSERT_TRUE(j.notice().typeUntil("a", "a at the prompt, the cursor shown",
+                                   [](const PtyProcess& t) { return t.cursorVisible() && t.text(2, 78, 1) == "a"; }))
+      << j;
   const int overwrite = p->cursorShape();
   p->write("\x1b[2~");
   EXPECT_TRUE(p->waitFor([&](const PtyProcess& t) { return t.cursorShape() != overwrite; }));
@@ -191,13 +183,8 @@ TEST(PtyKeys, AltDigitLeavesTheRunningClock) {
   SpawnOptions o;
   o.fake = FakeTerminal::kXterm;
   auto p = Start(o);
-  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
-  p->write("a");
-  ASSERT_TRUE(p->waitForText(2, 76, "? a"));
-  p->write("\r");
-  ASSERT_TRUE(p->waitForText(9, 23, "Applications"));
-  p->write("c\r");
-  ASSERT_TRUE(p->waitForText(9, 19, "Hold"));
+  PtyJourney j(*p);
+  ASSERT_TRUE(j.toClock("a")) << j;
   const std::string before = p->text(5, 23, 11);
   EXPECT_TRUE(p->waitFor([&](const PtyProcess& t) { return t.text(5, 23, 11) != before; })) << "the clock runs";
   // Alt+1 in a stock xterm: the code is complete once no further Alt+digit follows.
@@ -218,13 +205,14 @@ TEST(PtyKeys, AltCodesEnterTheirCharacterInAStockXterm) {
   SpawnOptions o;
   o.fake = FakeTerminal::kXterm;
   auto p = Start(o);
-  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
+  PtyJourney j(*p);
+  ASSERT_TRUE(j.notice()) << j;
   EXPECT_TRUE(p->waitFor([](const PtyProcess& t) { return t.xtermMode(1036) && t.xtermMode(1039); }))
       << "Alt sends Esc while Nuvo runs";
-  p->write(" ");
-  ASSERT_TRUE(p->waitFor(AtDesktop));
-  p->write("\x7f");
-  ASSERT_TRUE(p->waitFor([](const PtyProcess& t) { return t.text(2, 76, 3) == "?  " && t.cursorVisible(); }));
+  ASSERT_TRUE(j.type(" ", 2, 68, "Command:")
+                  .typeUntil("\x7f", "an empty line, the cursor shown",
+                             [](const PtyProcess& t) { return t.text(2, 76, 3) == "?  " && t.cursorVisible(); }))
+      << j;
   struct Typed {
     const char* digits;
     int row, col;
@@ -266,7 +254,8 @@ TEST_P(PtyColours, SplashUsesTheTerminalsColours) {
   o.term = c.term;
   o.colorterm = c.colorterm;
   auto p = Start(o);
-  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
+  PtyJourney j(*p);
+  ASSERT_TRUE(j.notice()) << j;
   p->settle(Millis{50});
   ExpectScreenIs(*p, ModelSplash(), kStartUpRows, c.depth);
 }
@@ -296,7 +285,8 @@ TEST(PtyGlyphs, WithoutUtf8TheShadeIsTheCheckerboardAndTheRestAscii) {
   o.utf8Emulator = false;
   o.term = "xterm";
   auto p = Start(o);
-  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
+  PtyJourney j(*p);
+  ASSERT_TRUE(j.notice()) << j;
   p->settle(Millis{50});
   EXPECT_EQ(p->cell(14, 30).text, "\u2592") << "drawn with the alternate character set";
   EXPECT_EQ(p->cell(4, 25).text, " ");
@@ -308,11 +298,10 @@ TEST(PtySize, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
   o.rows = 24;
   auto p = Start(o);
   // Start-up mode shows on 24 rows.
-  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
-  p->write("k");
-  ASSERT_TRUE(p->waitFor([](const PtyProcess& t) {
+  PtyJourney j(*p);
+  ASSERT_TRUE(j.notice().typeUntil("k", "the notice of a terminal too small, 80x24 of 80x30", [](const PtyProcess& t) {
     return t.rowText(1).find("80x30") != std::string::npos && t.rowText(2).find("80x24") != std::string::npos;
-  })) << p->rowText(1) << "\n" << p->rowText(2);
+  })) << j;
   p->resize(30, 80);
   ASSERT_TRUE(p->waitFor(AtDesktop)) << p->rowText(1);
   EXPECT_TRUE(p->waitForText(2, 76, "? k"));
@@ -357,11 +346,11 @@ TEST(PtySize, LargeWindowCentresThePictureOnBlack) {
       }
       return ::testing::AssertionSuccess();
     };
-    ASSERT_TRUE(p->waitForText(c.top + 12, c.left + 35, "Press any key!"));
+    PtyJourney j(*p, c.top, c.left);
+    ASSERT_TRUE(j.notice()) << j;
     p->settle(Millis{50});
     EXPECT_TRUE(allBlackOutside(25));
-    p->write("k");
-    ASSERT_TRUE(p->waitFor([&](const PtyProcess& t) { return t.text(c.top + 2, c.left + 68, 8) == "Command:"; }));
+    ASSERT_TRUE(j.type("k", 2, 68, "Command:")) << j;
     p->settle(Millis{50});
     EXPECT_TRUE(allBlackOutside(30));
     p->write("q\r");
@@ -378,7 +367,8 @@ TEST(PtySize, TinyTerminalAtStartShowsTheNotice) {
     return t.rowText(1).find("80x24") != std::string::npos && t.rowText(2).find("60x20") != std::string::npos;
   })) << p->rowText(1);
   p->resize(25, 80);
-  EXPECT_TRUE(p->waitForText(12, 35, "Press any key!"));
+  PtyJourney j(*p);
+  EXPECT_TRUE(j.notice()) << j;
 }
 
 bool ShowsNotice(const PtyProcess& t) { return t.rowText(1).find("needs a terminal") != std::string::npos; }
@@ -387,9 +377,8 @@ TEST(PtySize, KeysAtTheNoticeWaitUntilThePictureIsBack) {
   SpawnOptions o;
   o.rows = 24;
   auto p = Start(o);
-  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
-  p->write("f");
-  ASSERT_TRUE(p->waitFor(ShowsNotice)) << p->rowText(1);
+  PtyJourney j(*p);
+  ASSERT_TRUE(j.notice().typeUntil("f", "the notice of a terminal too small", ShowsNotice)) << j;
   p->write("\r");  // would open the File menu, unseen
   p->settle(Millis{300});
   EXPECT_FALSE(p->exited());
@@ -407,9 +396,8 @@ TEST_P(PtyQuitAtNotice, EndsAtOnceWithStatusZeroAndNoBreakReport) {
   SpawnOptions o;
   o.rows = 24;
   auto p = Start(o);
-  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
-  p->write("x");
-  ASSERT_TRUE(p->waitFor(ShowsNotice));
+  PtyJourney j(*p);
+  ASSERT_TRUE(j.notice().typeUntil("x", "the notice of a terminal too small", ShowsNotice)) << j;
   const std::size_t before = p->outputSize();
   if (ctrlBreak) {
     p->signal(SIGINT);
@@ -496,9 +484,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, PtyNoTerminal,
 
 TEST(PtySignals, InterruptIsCtrlBreak) {
   auto p = Start();
-  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
-  p->write("b\x7f");
-  ASSERT_TRUE(p->waitFor([](const PtyProcess& t) { return t.text(2, 76, 3) == "?  " && t.cursorVisible(); }));
+  PtyJourney j(*p);
+  ASSERT_TRUE(j.notice().typeUntil("b\x7f", "an empty line, the cursor shown",
+                                   [](const PtyProcess& t) { return t.text(2, 76, 3) == "?  " && t.cursorVisible(); }))
+      << j;
   p->signal(SIGINT);
   ASSERT_TRUE(p->waitFor([](const PtyProcess& t) { return AnyRowHas(t, "Hit any key to return to system"); }));
   EXPECT_TRUE(p->waitForText(2, 78, "*Br")) << p->rowText(2);
@@ -515,9 +504,8 @@ TEST(PtySignals, InterruptIsCtrlBreak) {
 
 TEST(PtySignals, CtrlCAndCtrlZAreKeysNotSignals) {
   auto p = Start();
-  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
-  p->write("\x1a");  // Ctrl+Z: a character (code 26) at the prompt, not a stop
-  ASSERT_TRUE(p->waitFor(AtDesktop));
+  PtyJourney j(*p);
+  ASSERT_TRUE(j.toDesktop("\x1a")) << j;  // Ctrl+Z: a character (code 26) at the prompt, not a stop
   EXPECT_TRUE(p->waitForText(2, 78, "\u2192")) << p->rowText(2);
   p->write("\x1c\x11\x13");  // Ctrl+\ (Right: enters a blank), Ctrl+Q, Ctrl+S
   EXPECT_TRUE(p->waitForText(2, 78, "\u2192 \u25c4")) << p->rowText(2);

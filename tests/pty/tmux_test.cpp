@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+#include "pty/pty_harness.h"
+
 namespace {
 
 std::string Shell(const std::string& command) {
@@ -26,8 +28,9 @@ class Tmux : public ::testing::Test {
     if (Shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
     socket_ = "nuvo-test-" + std::to_string(getpid());
     tmux_ = "tmux -L " + socket_ + " -f /dev/null ";
-    Shell(tmux_ + "new-session -d -x 80 -y 30 -e LANG=C.UTF-8 -e LC_ALL=C.UTF-8 " + "'" + NUVO_BINARY +
-        "; echo status=$?; sleep 30'");
+    // The pane's command goes through two shells: popen's, then tmux's own.
+    Shell(tmux_ + "new-session -d -x 80 -y 30 -e LANG=C.UTF-8 -e LC_ALL=C.UTF-8 " +
+          nuvo::pty::ShellQuoted(nuvo::pty::ShellQuoted(NUVO_BINARY) + "; echo status=$?; sleep 30"));
   }
   void TearDown() override {
     if (!tmux_.empty()) Shell(tmux_ + "kill-server 2>/dev/null");

@@ -48,9 +48,10 @@ export function sendKey(down, code, key, mods = noModifiers) {
   return (result & 1) !== 0;
 }
 
-// Hands the program one character typed as text; true when it became a key.
-export function typeCharacter(codePoint) {
-  if (!program.module || program.module._nuvo_type(codePoint) === 0) return false;
+// Hands the program one key of a paste, as its paste rule gave it; true
+// when it became input.
+export function typePasted(key) {
+  if (!program.module || program.module._nuvo_type_pasted(key) === 0) return false;
   stats.inputs++;
   return true;
 }

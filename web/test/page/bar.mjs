@@ -64,7 +64,7 @@ async function barControls(browser) {
           JSON.stringify(lines.slice(0, 2)));
     check('the notice is seen (in the bar, in the hint\'s place)',
           await page.evaluate(() => {
-            const r = document.getElementById('notice-text').getBoundingClientRect();
+            const r = document.getElementById('notice').getBoundingClientRect();
             return r.width > 20 && r.height > 0 && document.getElementById('hint').hidden;
           }));
     // Ctrl+Shift+C in the picture copies too, and types nothing.

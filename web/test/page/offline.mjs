@@ -134,11 +134,11 @@ async function updates(browser) {
     const tabB = await context.newPage();
     await tabB.goto(url);
     await idle(tabB);
-    await page.waitForFunction(() => document.getElementById('notice-text').textContent !== '', null, { timeout: 10000 })
+    await page.waitForFunction(() => document.getElementById('notice').textContent !== '', null, { timeout: 10000 })
       .catch(() => {});
-    const told = await page.evaluate(() => [document.getElementById('notice-text').textContent,
+    const told = await page.evaluate(() => [document.getElementById('notice').textContent,
                                             document.getElementById('notice-action').textContent]);
-    const toldB = await tabB.evaluate(() => document.getElementById('notice-text').textContent);
+    const toldB = await tabB.evaluate(() => document.getElementById('notice').textContent);
     check('build A\'s page, open while B takes over: "A new version is ready:" with a Reload button, the game as it was',
           told[0] === 'A new version is ready:' && told[1] === 'Reload' && toldB === '' &&
           (await page.evaluate(() => window.nuvoStats.idle && document.activeElement.id === 'frame')) &&

@@ -1,3 +1,3 @@
 #include "desktop/desktop.h"
-#include "terminal/terminal_backend.h"
+#include "terminal/session/terminal_backend.h"
 #include "web/web_backend.h"

@@ -1,3 +1,3 @@
 #include "console/backend.h"
-#include "terminal/palette.h"
+#include "terminal/output/palette.h"
 #include "vga/vga_font.h"

@@ -1,0 +1,5 @@
+#include "console/key.h"
+#include "terminal/input/sequence_fields.h"
+#include "terminal/session/terminfo.h"
+#include "terminal/session/signals.h"
+#include "terminal/output/palette.h"

@@ -1,0 +1,8 @@
+#include "palette.h"
+#include "vga/vga_font.h"
+  #  include "vga/vga_picture.h"
+#include "web/key_translator.h"
+#include "terminal/output/palette.h"
+#include "terminal/session/terminfo.h"
+#include "terminal/session/terminal_modes.h"
+#include "terminal/input/key_strings.h"
