@@ -24,13 +24,16 @@ async function pastes(browser) {
   await type(page, 'n\r');
 
   // A Ctrl+C and an Esc are nothing, curly quotes are plain ones: the line
-  // "f" between quotes, then Enter.
-  await pasteText(page, '\u0003\u001b\u201cf\u201d\r\n');
+  // shows "f" between plain quotes, and Enter opens the File menu.
+  await pasteText(page, '\u0003\u001b\u201cf\u201d');
   await idle(page);
+  await waitForRows(page, 'Command:? "f"');
+  const echoed = (await rowsText(page)).some((r) => r.includes('Command:? "f"'));
+  await type(page, '\r');
   await waitForRows(page, 'Rename');
   const rows = await rowsText(page);
-  check('a paste of Ctrl+C, Esc and \u201cf\u201d with a line break: the File menu, no break report',
-        rows.some((r) => r.includes('Rename')) && !rows.some((r) => r.includes('Break')));
+  check('a paste of Ctrl+C, Esc and \u201cf\u201d: typed as "f" (plain quotes), then Enter: the File menu, no break report',
+        echoed && rows.some((r) => r.includes('Rename')) && !rows.some((r) => r.includes('Break')));
   await type(page, 'x\r');
   await type(page, 'n\r');
 
