@@ -26,9 +26,12 @@ usage: ./build.sh [run|test|build|web|serve [--host ADDR] [PORT]|deb]
 
 Missing Debian packages are installed with apt-get (through sudo when you are
 not root); when another process holds the package manager's lock it says so
-and waits for it. NUVO_BUILD_DIR names another build folder, NUVO_CMAKE_ARGS
-adds options to the CMake configuration, NUVO_CTEST_ARGS to ctest's command
-line (test; for example -LE slow leaves out the wall-clock tests).
+and waits for it. Without root or sudo it names them and the apt-get line to
+run as root, and stops (status 3).
+
+NUVO_BUILD_DIR names another build folder, NUVO_CMAKE_ARGS adds options to
+the CMake configuration, NUVO_CTEST_ARGS to ctest's command line (test; for
+example -LE slow leaves out the wall-clock tests).
 USAGE
 }
 

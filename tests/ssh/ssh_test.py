@@ -8,6 +8,7 @@ This script connects to them as clients would, prints one line a check, the
 figures beside their goals, and a last line "N passed, N failed".
 """
 import os
+import re
 import select
 import signal
 import socket
@@ -734,17 +735,24 @@ def caps_and_fences():
     wrapper's resource limits."""
     before = set(nuvo_pids())
     held = []
-    sources = ["127.0.0.2"] * CAPS_PER_SOURCE + [f"127.0.0.{3 + i}" for i in range(CAPS_SESSIONS - CAPS_PER_SOURCE)]
-    for source in sources:
-        terminal = Terminal(caps_ssh(source), CLIENT_ENV)
-        held.append(terminal)
-        if not terminal.wait_for(*NOTICE, timeout=15):
-            result("the caps: sessions up to the cap get in", False, f"a client from {source} saw no notice")
-            break
-    else:
-        result(f"the caps: {CAPS_SESSIONS} sessions get in, {CAPS_PER_SOURCE} of them from one address", True)
+
+    def open_all(sources):
+        for source in sources:
+            terminal = Terminal(caps_ssh(source), CLIENT_ENV)
+            held.append(terminal)
+            if not terminal.wait_for(*NOTICE, timeout=15):
+                said = next((row.strip() for row in terminal.rows() if row.strip()), "nothing")
+                result("the caps: sessions up to the cap get in", False,
+                       f"a client from {source} saw no notice but {said!r}; {len(set(nuvo_pids()) - before)} nuvo")
+                return False
+        return True
+
+    if open_all(["127.0.0.2"] * CAPS_PER_SOURCE):
         ok, said = turned_away("127.0.0.2", "Nuvo is full for your address")
-        result(f"a client over the cap for its address is told so in words, status {TURNED_AWAY}", ok, said)
+        result(f"a client over the cap for its address ({CAPS_PER_SOURCE}) is told so in words, "
+               f"status {TURNED_AWAY}", ok, said)
+    if open_all([f"127.0.0.{3 + i}" for i in range(CAPS_SESSIONS - CAPS_PER_SOURCE)]):
+        result(f"the caps: {CAPS_SESSIONS} sessions get in, {CAPS_PER_SOURCE} of them from one address", True)
         ok, said = turned_away("127.0.0.99", "Nuvo is full here")
         result(f"a client over the cap in all ({CAPS_SESSIONS}) is told so in words, status {TURNED_AWAY}", ok, said)
         pids = sorted(set(nuvo_pids()) - before)
@@ -760,6 +768,9 @@ def caps_and_fences():
     for terminal in held:
         terminal.kill()
     finish(held, timeout=5)
+    deadline = time.monotonic() + 5  # their nuvo gone too, before the next check counts sessions
+    while set(nuvo_pids()) - before and time.monotonic() < deadline:
+        time.sleep(0.05)
 
 
 def pty_spare():
@@ -772,6 +783,41 @@ def pty_spare():
     status = terminal.wait_exit(10)
     result("with too few pseudo-terminals left the wrapper says so in words", told and status == TURNED_AWAY,
            f"status {status}")
+
+
+def cpu_fence():
+    """The wrapper alone on a terminal as the account, with a CPU limit of 1
+    s: a stream of typed keys at the desktop (the dearest input there is)
+    ends the session at the limit, and Nuvo gives the terminal back."""
+    env = dict(CLIENT_ENV, NUVO_CPU="1", NUVO_PROGRAM=os.path.join(WORK, "bin", "nuvo"))
+    terminal = Terminal(["runuser", "-u", USER, "--", "env", *[f"{k}={v}" for k, v in env.items() if k.startswith("NUVO_")],
+                         os.path.join(WORK, "bin", "nuvo-session")], env)
+    ok = terminal.wait_for(*NOTICE, timeout=10)
+    terminal.send(" ")
+    ok = ok and terminal.wait_for(*DESKTOP, timeout=10)
+    started = time.monotonic()
+    sent = 0
+    while ok and terminal.wait_exit(0) is None and time.monotonic() - started < 20:
+        try:
+            sent += os.write(terminal.fd, b"a" * 4096)
+        except BlockingIOError:
+            pass
+        except OSError:
+            break
+        ready, _, _ = select.select([terminal.fd], [], [], 0.01)
+        if ready:
+            terminal.read()
+    took = time.monotonic() - started
+    status = terminal.wait_exit(10)
+    if status is None:
+        terminal.kill()
+        terminal.wait_exit(5)
+    tail = bytes(terminal.output).rsplit(b"Command:", 1)[-1]
+    handed_back = re.search(rb"\x1b\[\?([0-9]*;)*1000(;[0-9]*)*l", tail) is not None
+    result("a session over its CPU seconds (1 s here) ends at the limit and gives the terminal back",
+           ok and status is not None and status != 0 and took < 15 and handed_back,
+           f"ended {took:.1f} s into a stream of {sent / 1024:.0f} KiB of keys, status {status}, " +
+           ("modes put back" if handed_back else "modes left on"))
 
 
 def idle_and_lifetime():
@@ -821,15 +867,16 @@ def idle_and_lifetime():
             ("busy", busy, CAPS_LIFETIME, LIFETIME_STATUS, "the session has lasted")):
         took = ended.get(name)
         text = terminal.output.decode("utf-8", "replace")
-        handed_back = "\x1b[?1000l" in text.rsplit("Press any key!", 1)[-1] or "\x1b[?1000;1006l" in text
+        # The mouse reporting Nuvo set (mode 1000) is reset after the notice.
+        handed_back = re.search(r"\x1b\[\?([0-9]*;)*1000(;[0-9]*)*l", text.rsplit("Press any key!", 1)[-1]) is not None
         result(f"a session {'without keys' if name == 'idle' else 'with a key every second'} ends after its "
                f"{'idle time' if name == 'idle' else 'lifetime'} ({limit} s): status {status}, in words, "
                f"the terminal handed back",
                took is not None and limit - 1 <= took <= limit + margin and terminal.status == status and
                words in text and handed_back,
                (f"ended after {took:.1f} s" if took else "still ran") + f", status {terminal.status}, " +
-               ("said so" if words in text else "said nothing") + (", modes put back" if handed_back else
-                                                                   ", modes left on"))
+               ("said so" if words in text else "said " + repr(terminal.rows()[0].strip() or "nothing")) +
+               (", modes put back" if handed_back else ", modes left on"))
     took = ended.get("frozen")
     result(f"a client frozen in the Clock whose terminal never answered: nuvo gone after the idle time "
            f"({CAPS_IDLE} s)", not frozen_script.failure and frozen_pid is not None and took is not None and
@@ -854,7 +901,7 @@ def main():
         {"frozen": lambda: frozen_clients(HANG_UP_BOUND, CONNECTION_BOUND),
          "flood": lambda: handshake_flood(FLOOD_PORT, FLOOD_SSHD_PID),
          "accounts": other_account_refused,
-         "caps": lambda: (caps_and_fences(), pty_spare(), idle_and_lifetime())}[ONLY]()
+         "caps": lambda: (caps_and_fences(), pty_spare(), cpu_fence(), idle_and_lifetime())}[ONLY]()
         print(f"{passed} passed, {failed} failed")
         return 1 if failed else 0
     memory, sessions, crowd_notices = fifty_at_once()
@@ -887,6 +934,7 @@ def main():
     frozen_s = frozen_clients(HANG_UP_BOUND, CONNECTION_BOUND)
     caps_and_fences()
     pty_spare()
+    cpu_fence()
     silent_s = idle_and_lifetime()
     left = nuvo_pids()
     result("no nuvo of the test's sessions is left at the end", not left, f"{len(left)} left")

@@ -223,10 +223,15 @@ Terminal::Terminal(const TerminalCapabilities& caps, ColourDepth depth, bool utf
   // In UTF-8 the alternate character set made ready, as the program's first
   // output does. (Not in Latin-1: here a designated G1 would also draw the
   // upper half of the set.)
-  if (utf8) vterm_input_write(vt_->vt, caps.enableAcs.data(), caps.enableAcs.size());
+  if (utf8) feed(caps.enableAcs);
 }
 
 Terminal::~Terminal() = default;
+
+void Terminal::feed(const std::string& bytes) {
+  fed_ += bytes;
+  vterm_input_write(vt_->vt, bytes.data(), bytes.size());
+}
 
 // libvterm drops the byte 0xFF outside UTF-8 (a real Latin-1 terminal shows
 // y with diaeresis): the check keeps away from the one code that becomes it.
@@ -258,7 +263,7 @@ std::string Terminal::show(const ScreenState& picture) {
     mismatchOfShortcuts_ = "the bytes " + Escaped(bytes) + " differ from those of every row compared and every stretch " +
                       "looked at, " + Escaped(everyRow);
   }
-  vterm_input_write(vt_->vt, bytes.data(), bytes.size());
+  feed(bytes);
   return bytes;
 }
 
@@ -366,7 +371,41 @@ std::string Terminal::mismatch(const ScreenState& picture) const {
              std::to_string(pc) + "): " + why;
     }
   }
-  return cursorMismatch(expected, pictureRows);
+  std::string why = cursorMismatch(expected, pictureRows);
+  if (!why.empty()) return why;
+  return penMismatch();
+}
+
+// libvterm tells no one whether its cursor waits to wrap. Only in the last
+// column can it; there a copy of the emulator (a new one, given every byte
+// this one was) is given one more character: waiting, the cursor wraps and
+// the character goes to column 1, else it goes where the cursor stands and
+// the cursor stays.
+bool Terminal::emulatorWaitsToWrap() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_->vt), &pos);
+  if (pos.col != cols_ - 1) return false;
+  const Emulator copy(rows_, cols_, utf8_);
+  vterm_input_write(copy.vt, fed_.data(), fed_.size());
+  vterm_input_write(copy.vt, "x", 1);
+  VTermPos after{};
+  vterm_state_get_cursorpos(vterm_obtain_state(copy.vt), &after);
+  return after.col != cols_ - 1;
+}
+
+// The writer's idea of the cursor, where it has one, against the emulator's:
+// a move it plans from there lands where it thinks only if both agree.
+std::string Terminal::penMismatch() const {
+  if (shown_.cursorRow == 0) return {};
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_->vt), &pos);
+  const bool waits = emulatorWaitsToWrap();
+  if (pos.row + 1 == shown_.cursorRow && pos.col + 1 == shown_.cursorCol && waits == shown_.pendingWrap) return {};
+  const auto said = [](int row, int col, bool wrap) {
+    return std::to_string(row) + "," + std::to_string(col) + (wrap ? " waiting to wrap" : "");
+  };
+  return "the writer has the cursor at " + said(shown_.cursorRow, shown_.cursorCol, shown_.pendingWrap) +
+         ", the emulator at " + said(pos.row + 1, pos.col + 1, waits);
 }
 
 }  // namespace nuvo::check

@@ -1,7 +1,8 @@
 // The frame writer's differential check: random pictures, written for a
 // terminal type, fed to libvterm, and the emulator's screen compared cell by
-// cell (and cursor) with what the picture says. Used by the property test
-// and by the fuzz target.
+// cell (and cursor) with what the picture says, and the writer's idea of the
+// terminal's cursor (row, column, waiting to wrap) with the emulator's. Used
+// by the property test and by the fuzz target.
 #pragma once
 
 #include <cstdint>
@@ -58,9 +59,10 @@ class Terminal {
   // terminal's name says it draws them edge to edge).
   void joinBlocks() { caps_.blockGlyphJoins = true; }
   // Empty when the emulator shows exactly `expected` (at the centred
-  // origin, black around it) with its cursor, and every frame's bytes were
-  // those of a comparison of every row and a search of every stretch; else
-  // the first difference.
+  // origin, black around it) with its cursor, the writer's idea of where
+  // the cursor stands and whether it waits to wrap is the emulator's (where
+  // the writer has one), and every frame's bytes were those of a comparison
+  // of every row and a search of every stretch; else the first difference.
   std::string mismatch(const ScreenState& picture) const;
 
   int rows() const { return rows_; }
@@ -85,6 +87,9 @@ class Terminal {
   std::string cellMismatch(int row, int col, const DrawnCell& want, std::uint32_t glyph) const;
   std::string wantedMismatch(int row, int col, const Wanted& want) const;
   std::string cursorMismatch(const ScreenState& expected, int pictureRows) const;
+  void feed(const std::string& bytes);
+  std::string penMismatch() const;
+  bool emulatorWaitsToWrap() const;
   TerminalCapabilities caps_;
   ColourDepth depth_;
   bool utf8_;
@@ -95,6 +100,7 @@ class Terminal {
   std::string mismatchOfShortcuts_;  // the changed rows or the search's bounds missed something
   FrameSetup::Painter painter_ = FrameSetup::Painter::kShorter;
   std::unique_ptr<Emulator> vt_;
+  std::string fed_;  // every byte the emulator was given, in order
 };
 
 }  // namespace nuvo::check

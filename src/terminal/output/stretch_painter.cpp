@@ -84,6 +84,18 @@ void StretchPainter::stretchBody(const Stretch& s, Pen& pen, DrawnCell* cells, S
   for (int c = s.first; c <= s.last;) {
     int same = 1;
     while (c + same <= s.last && want[c + same - 1] == want[c - 1]) ++same;
+    // Where neither a repeat nor the alternate set's shades can take them,
+    // equal cells are each written alone, at once.
+    const DrawnCell& cell = want[c - 1];
+    if (!cell.evenShade && (cell.acs || !runs_.caps().repeatChar)) {
+      for (const int end = c + same; c < end; ++c) {
+        runs_.put(out, pen, cell);
+        if (cells == nullptr) continue;
+        cells[c - 1] = cell;
+        if (cell.joinedBlock) cells[c - 1].look.bg = pen.held->bg;  // as CellRuns::ShownAs
+      }
+      continue;
+    }
     for (int left = same; left > 0;) {
       const int written = equalCells(want[c - 1], c, left, pen, cells, out);
       c += written;

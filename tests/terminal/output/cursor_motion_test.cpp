@@ -36,6 +36,36 @@ TEST(CursorMotion, TheCheapestMoveForEachDistance) {
   }
 }
 
+// Where k cells written from column c leave the pen in a terminal 80 wide:
+// on the column after the run, or, where the run reaches the last column
+// (or would run past it), in the last column waiting to wrap.
+TEST(CursorMotion, AdvanceWaitsToWrapOnlyWhereARunReachesTheLastColumn) {
+  struct Case {
+    int c, k;
+    int col;
+    bool pendingWrap;
+    const char* what;
+  };
+  const Case cases[] = {
+      {1, 1, 2, false, "one cell at the first column"},
+      {70, 9, 79, false, "ending two short of the last column"},
+      {70, 10, 80, false, "ending one short: the cursor in the last column, not waiting"},
+      {79, 1, 80, false, "one cell one short of the last column"},
+      {71, 10, 80, true, "ending in the last column"},
+      {80, 1, 80, true, "one cell in the last column"},
+      {75, 10, 80, true, "running past the last column: it stops there, waiting"},
+      {1, 80, 80, true, "the whole row"},
+  };
+  for (const Case& c : cases) {
+    Pen pen{12, c.c, false, Look{}};
+    Advance(pen, c.c, c.k, 80);
+    EXPECT_EQ(pen.row, 12) << c.what;
+    EXPECT_EQ(pen.col, c.col) << c.what;
+    EXPECT_EQ(pen.pendingWrap, c.pendingWrap) << c.what;
+    EXPECT_TRUE(pen.held.has_value()) << c.what << ": the attributes in effect stay";
+  }
+}
+
 // What a move is counted at is what its bytes are, for every terminal type
 // of the suite, from pens anywhere (not known, waiting to wrap) to anywhere,
 // in windows up to 65535 wide.

@@ -154,6 +154,34 @@ TEST(FrameWriter, EverydayChangesAreShortAndUseOnlyWhatTheTerminalHas) {
   }
 }
 
+// A run written as one (letters with a repeat, medium shades in the
+// alternate set), the cursor hidden, ending two short of the last column,
+// one short (the cursor then stands in the last column, not waiting) and in
+// it (waiting to wrap): the writer knows which, as the emulator has it.
+TEST(FrameWriter, AfterARunToTheRowsEndTheWriterKnowsWhetherTheCursorWaitsToWrap) {
+  struct Kind {
+    const char* term;
+    std::uint8_t ch;
+    const char* as;  // the bytes the run is written with, after its first cell
+  };
+  const Kind kinds[] = {{"xterm-256color", 'A', "b"}, {"tmux-256color", 177, "\x0e"}};
+  for (const Kind& kind : kinds) {
+    TerminalCapabilities caps;
+    ASSERT_TRUE(check::CapabilitiesOf(kind.term, &caps));
+    for (const int last : {78, 79, 80}) {
+      SCOPED_TRACE(std::string(kind.term) + ", a run to column " + std::to_string(last));
+      Terminal t(caps, ColourDepth::k256, true, 30, 80);
+      ScreenState s = Prompt();
+      t.show(s);
+      s.cursorVisible = false;
+      for (int col = last - 9; col <= last; ++col) s.at(10, col) = Cell{kind.ch, 14, 1, false};
+      const std::string bytes = t.show(s);
+      EXPECT_NE(bytes.find(kind.as), std::string::npos) << "not written as one: " << ::testing::PrintToString(bytes);
+      EXPECT_EQ(t.mismatch(s), "") << ::testing::PrintToString(bytes);
+    }
+  }
+}
+
 // Rows of text in one colour on a grey desktop, each row its own: what a
 // scroll moves.
 ScreenState Lines() {
