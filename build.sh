@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 
 usage() {
   cat <<'USAGE'
-usage: ./build.sh [run|test|build|web|serve [PORT]|deb]
+usage: ./build.sh [run|test|build|web|serve [--host ADDR] [PORT]|deb]
 
   run     install what is missing, build, and run nuvo (the default)
   test    install what is missing, build, and run the whole test suite
@@ -15,7 +15,10 @@ usage: ./build.sh [run|test|build|web|serve [PORT]|deb]
   web     install what is missing (Emscripten) and build the web page into
           build-web/site/, ready for any static web server
   serve   the same, then serve the page on http://127.0.0.1:PORT/ (PORT, from
-          the argument or the environment, is 8000 when not given)
+          the argument or the environment, is 8000 when not given); --host
+          ADDR listens on that address instead (0.0.0.0 or :: for every one),
+          for a browser on another machine. It is a preview server, not a
+          host: put build-web/site/ on a real web server to offer the page
   deb     install what is missing (debhelper, lintian) and build the Debian
           package nuvo_VERSION_ARCH.deb (and its debugging symbols,
           nuvo-dbgsym_VERSION_ARCH.deb) in the folder above this one, then
@@ -23,15 +26,32 @@ usage: ./build.sh [run|test|build|web|serve [PORT]|deb]
 
 Missing Debian packages are installed with apt-get (through sudo when you are
 not root); when another process holds the package manager's lock it says so
-and waits for it. NUVO_BUILD_DIR names another build folder, NUVO_CMAKE_ARGS
-adds options to the CMake configuration.
+and waits for it. Without root or sudo it names them and the apt-get line to
+run as root, and stops (status 3).
+
+NUVO_BUILD_DIR names another build folder, NUVO_CMAKE_ARGS adds options to
+the CMake configuration, NUVO_CTEST_ARGS to ctest's command line (test; for
+example -LE slow leaves out the wall-clock tests).
 USAGE
 }
 
 what=${1:-run}
+host=127.0.0.1
 case $what in
   run | test | build | web | deb) (($# <= 1)) || { usage >&2; exit 2; } ;;
-  serve) (($# <= 2)) || { usage >&2; exit 2; } ;;
+  serve)
+    shift
+    if [[ ${1:-} == --host ]]; then
+      if (($# < 2)) || [ -z "$2" ]; then
+        echo "build.sh serve: --host needs an address, such as 0.0.0.0" >&2
+        exit 2
+      fi
+      host=$2
+      shift 2
+    fi
+    (($# <= 1)) || { usage >&2; exit 2; }
+    set -- serve "$@"
+    ;;
   -h | --help | help) usage; exit 0 ;;
   *) usage >&2; exit 2 ;;
 esac
@@ -58,18 +78,21 @@ for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")
 done
 tools/apt.sh install "${missing[@]}"
-[[ $what != serve ]] || python3 tools/serve.py --check "$port"  # before the build, not after it
+[[ $what != serve ]] || python3 tools/serve.py --host "$host" --check "$port"  # before the build, not after it
 
 # The Debian package, from debian/ (debhelper and its CMake build system).
 if [[ $what == deb ]]; then
   version=$(sed -n 's/^project(nuvo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
   deb="../nuvo_${version}_$(dpkg-architecture -qDEB_HOST_ARCH).deb"
   rm -f "../nuvo-dbgsym_${version}_"*.deb  # none is made under DEB_BUILD_OPTIONS=nostrip
-  dpkg-buildpackage --build=binary --no-sign -j"${NUVO_JOBS:-$(nproc)}" >"${TMPDIR:-/tmp}/nuvo-deb.log" 2>&1 || {
-    tail -n 40 "${TMPDIR:-/tmp}/nuvo-deb.log" >&2
-    echo "build.sh deb: dpkg-buildpackage failed (the whole log: ${TMPDIR:-/tmp}/nuvo-deb.log)" >&2
+  # The build's log, under a name of its own (kept when the build fails).
+  log=$(mktemp "${TMPDIR:-/tmp}/nuvo-deb.XXXXXX.log")
+  dpkg-buildpackage --build=binary --no-sign -j"${NUVO_JOBS:-$(nproc)}" >"$log" 2>&1 || {
+    tail -n 40 "$log" >&2
+    echo "build.sh deb: dpkg-buildpackage failed (the whole log: $log)" >&2
     exit 1
   }
+  rm -f "$log"
   rm -f "../nuvo_${version}_"*.buildinfo "../nuvo_${version}_"*.changes
   debian/rules clean >/dev/null 2>&1
   # No error and no warning may stand; informational and pedantic tags are
@@ -100,7 +123,7 @@ if [[ $what == web || $what == serve ]]; then
   # shellcheck disable=SC2086 # NUVO_CMAKE_ARGS holds several words
   emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release ${NUVO_CMAKE_ARGS:-} >/dev/null
   cmake --build build-web
-  if [[ $what == serve ]]; then exec python3 tools/serve.py "$port" build-web/site; fi
+  if [[ $what == serve ]]; then exec python3 tools/serve.py --host "$host" "$port" build-web/site; fi
   echo "The page is in build-web/site/ (index.html, its scripts and style, nuvo.wasm, the manifest, icons and service worker): ready for any static web server"
   exit 0
 fi
@@ -111,6 +134,8 @@ cmake --build "$build_dir"
 
 case $what in
   run) exec "./$build_dir/nuvo" ;;
-  test) ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" ;;
+  test)
+    # shellcheck disable=SC2086 # NUVO_CTEST_ARGS holds several words
+    ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" ${NUVO_CTEST_ARGS:-} ;;
   build) ;;
 esac

@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
 # The README's promise, tried where nothing was installed before: fresh
-# Debian roots of this machine's own release (mmdebstrap, the "important"
-# package set plus git, sudo and ca-certificates, as a new cloud machine
-# has), the commit cloned into each, and there
-#   - as an ordinary user with password-less sudo: ./build.sh run on a
-#     pseudo-terminal until the start-up notice shows, then ./build.sh test;
-#   - as root, in a second root: ./build.sh web, then the WebAssembly unit
-#     suite under Node (ctest --test-dir build-web).
-# Each command's time is printed. Needs root. The base image (never the
-# packages the project installs) is kept in /var/cache/nuvo-ci for
-# NUVO_FRESH_CACHE_DAYS days (7; 0 builds a new one every time). The roots
-# run at once on a machine of NUVO_FRESH_PARALLEL_CORES cores (8) or more,
-# one after the other on a smaller one.
+# roots of Debian 12 and Debian 13 (bookworm and trixie; NUVO_FRESH_RELEASES
+# names others), each made with mmdebstrap from Debian's own mirrors for the
+# release (its updates and security suites too), the "important" package set
+# plus git, sudo and ca-certificates, as a new cloud machine has. The commit
+# is cloned into each root, and there, in each release,
+#   - in one root, as an ordinary user with password-less sudo: ./build.sh
+#     run on a pseudo-terminal until the start-up notice shows, then
+#     ./build.sh test (the same build; the wall-clock tests labelled slow
+#     left out, as they prove nothing of the release); before that, a user
+#     without sudo runs ./build.sh build and is told what to install;
+#   - in another, as root: ./build.sh web, the WebAssembly unit suite under
+#     Node (ctest --test-dir build-web), then ./build.sh deb and the package
+#     installed, run from /usr/games and purged (tools/check_deb.sh).
+# Each command's time is printed as it ends. Needs root. The base images
+# (never the packages the project installs) are kept in /var/cache/nuvo-ci
+# for NUVO_FRESH_CACHE_DAYS days (7; 0 builds new ones every time). The
+# releases run side by side; within a release the two roots run at once on a
+# machine of NUVO_FRESH_PARALLEL_CORES cores (8) or more, one after the other
+# on a smaller one. Each root's log is printed whole when everything has
+# ended (their lines would mix).
 #
 # Each root runs in mount and process namespaces of its own (unshare): its
 # /proc, /sys, /dev (with pseudo-terminals of its own, for the
@@ -54,9 +62,9 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 2
 fi
 commit=$(git rev-parse HEAD)
-# shellcheck source=/dev/null
-release=$(. /etc/os-release && echo "${VERSION_CODENAME:?}")
+read -r -a releases <<<"${NUVO_FRESH_RELEASES:-bookworm trixie}"
 arch=$(dpkg --print-architecture)
+all_started=$SECONDS
 
 needed=()
 command -v mmdebstrap >/dev/null 2>&1 || needed+=(mmdebstrap)
@@ -65,19 +73,24 @@ command -v python3 >/dev/null 2>&1 || needed+=(python3)
 dpkg-query -W -f='${Status}' libvterm0 2>/dev/null | grep -q 'ok installed' || needed+=(libvterm0)
 tools/apt.sh install "${needed[@]}"
 
-# The base image: made again when older than the cache's days.
 cache_dir=/var/cache/nuvo-ci
-base=$cache_dir/debian-$release-$arch-important-git-sudo-ca.tar
 days=${NUVO_FRESH_CACHE_DAYS:-7}
-started=$SECONDS
-if [ "$days" -gt 0 ] && [ -n "$(find "$base" -mtime "-$days" 2>/dev/null)" ]; then
-  echo "fresh Debian: the $release base image from $(date -r "$base" '+%F %R') ($base)"
-else
-  mkdir -p "$cache_dir"
-  mmdebstrap --quiet --format=tar --variant=important --include=git,sudo,ca-certificates "$release" "${base%.tar}.new.tar"
-  mv "${base%.tar}.new.tar" "$base"
-  echo "fresh Debian: a $release base image made with mmdebstrap in $((SECONDS - started)) s"
-fi
+base_of() { echo "$cache_dir/debian-$1-$arch-important-git-sudo-ca.tar"; }
+# A release's base image: made again when older than the cache's days.
+# With no mirror named, mmdebstrap takes the release's own (Debian's
+# mirror, and for a stable release its -updates and -security suites).
+base_image() {  # base_image RELEASE
+  local release=$1 base started=$SECONDS
+  base=$(base_of "$release")
+  if [ "$days" -gt 0 ] && [ -n "$(find "$base" -mtime "-$days" 2>/dev/null)" ]; then
+    echo "fresh Debian: the $release base image from $(date -r "$base" '+%F %R') ($base)"
+  else
+    mkdir -p "$cache_dir"
+    mmdebstrap --quiet --format=tar --variant=important --include=git,sudo,ca-certificates "$release" "${base%.tar}.new.tar"
+    mv "${base%.tar}.new.tar" "$base"
+    echo "fresh Debian: a $release base image made with mmdebstrap in $((SECONDS - started)) s"
+  fi
+}
 
 work=$(mktemp -d /var/tmp/nuvo-fresh.XXXXXX)
 # The processes this script started, children first, by their ids.
@@ -107,26 +120,43 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
 
-# A root from the base image, with DNS and the commit cloned into HOME of
-# its user (root, or an ordinary user "nuvo" who may sudo without a
-# password, as on a cloud machine).
-make_root() {
-  local root=$1 user=$2 home
+# The base images first, side by side (each one's download is most of it).
+image_pids=()
+for release in "${releases[@]}"; do
+  base_image "$release" &
+  image_pids+=($!)
+done
+for pid in "${image_pids[@]}"; do wait "$pid"; done
+
+# Each line of a time also goes to the console at once (fd 3), so that a
+# long run shows how far it is.
+exec 3>&1
+
+# A root of a release from its base image, with DNS and the commit cloned
+# into HOME of each user named: root, an ordinary user "nuvo" who may sudo
+# without a password (as on a cloud machine), or "guest", who may not.
+make_root() {  # make_root ROOT RELEASE USER...
+  local root=$1 release=$2 user home
+  shift 2
   mkdir -p "$root"
-  tar -xf "$base" -C "$root" --numeric-owner
+  tar -xf "$(base_of "$release")" -C "$root" --numeric-owner
   cp -L /etc/resolv.conf "$root/etc/resolv.conf"
   printf '127.0.0.1 localhost\n127.0.1.1 %s\n' "$(hostname)" >"$root/etc/hosts"
-  if [ "$user" = root ]; then
-    home=/root
-  else
-    home=/home/$user
-    chroot "$root" useradd --create-home --shell /bin/bash "$user"
-    echo "$user ALL=(ALL) NOPASSWD:ALL" >"$root/etc/sudoers.d/$user"
-    chmod 0440 "$root/etc/sudoers.d/$user"
-  fi
-  git clone --quiet --no-local --no-checkout "$PWD" "$root$home/nuvo"
-  git -C "$root$home/nuvo" -c advice.detachedHead=false checkout --quiet "$commit"
-  chroot "$root" chown -R "$user:" "$home/nuvo"
+  for user in "$@"; do
+    if [ "$user" = root ]; then
+      home=/root
+    else
+      home=/home/$user
+      chroot "$root" useradd --create-home --shell /bin/bash "$user"
+      if [ "$user" = nuvo ]; then
+        echo "$user ALL=(ALL) NOPASSWD:ALL" >"$root/etc/sudoers.d/$user"
+        chmod 0440 "$root/etc/sudoers.d/$user"
+      fi
+    fi
+    git clone --quiet --no-local --no-checkout "$PWD" "$root$home/nuvo"
+    git -C "$root$home/nuvo" -c advice.detachedHead=false checkout --quiet "$commit"
+    chroot "$root" chown -R "$user:" "$home/nuvo"
+  done
 }
 
 # The command line that runs a shell command in a root, as its user, in
@@ -140,20 +170,28 @@ in_root() {  # in_root ROOT USER COMMAND
     bash -c "cd ~/nuvo && $3"
 }
 
+# Says how a step went and how long it took, here and on the console.
+said() {  # said RELEASE TITLE STARTED STATUS
+  local line
+  line="fresh Debian $1: $2: $((SECONDS - $3)) s$( (($4 == 0)) || echo ", FAILED (status $4)")"
+  echo "$line"
+  echo "$line" >&3
+}
+
 # Runs a shell command in a root with no terminal; says how long it took.
-timed() {  # timed TITLE ROOT USER COMMAND
-  local title=$1 started=$SECONDS status=0 command=()
-  mapfile -d '' -t command < <(in_root "$2" "$3" "$4")
+timed() {  # timed RELEASE TITLE ROOT USER COMMAND
+  local started=$SECONDS status=0 command=()
+  mapfile -d '' -t command < <(in_root "$3" "$4" "$5")
   "${command[@]}" </dev/null || status=$?
-  echo "fresh Debian: $title: $((SECONDS - started)) s$( ((status == 0)) || echo ", FAILED (status $status)")"
+  said "$1" "$2" "$started" "$status"
   return "$status"
 }
 
 # ./build.sh run on a pseudo-terminal of 30 x 80 (a libvterm screen) until
 # the start-up notice shows; then the program is stopped.
-run_to_notice() {  # run_to_notice ROOT USER
+run_to_notice() {  # run_to_notice RELEASE ROOT USER
   local started=$SECONDS status=0 command=()
-  mapfile -d '' -t command < <(in_root "$1" "$2" "TERM=xterm-256color exec ./build.sh run")
+  mapfile -d '' -t command < <(in_root "$2" "$3" "TERM=xterm-256color exec ./build.sh run")
   python3 - "${command[@]}" <<'PYTHON' || status=$?
 import os, sys
 sys.dont_write_bytecode = True
@@ -171,49 +209,69 @@ if not shown:
     print("the last of its output:\n" + tail, file=sys.stderr)
 sys.exit(0 if shown else 1)
 PYTHON
-  echo "fresh Debian: ./build.sh run as $2 with sudo, from nothing to the start-up notice: $((SECONDS - started)) s$( ((status == 0)) || echo ", FAILED")"
+  said "$1" "./build.sh run as $3 with sudo, from nothing to the start-up notice" "$started" "$status"
   return "$status"
 }
 
-user_root() {
-  local root=$work/user
-  make_root "$root" nuvo
-  run_to_notice "$root" nuvo
-  timed "./build.sh test as nuvo (the build above reused)" "$root" nuvo "./build.sh test"
+# A user who is not root and may not sudo: ./build.sh build stops at once
+# with status 3, naming the missing packages and the line for root to run.
+# shellcheck disable=SC2016 # expanded in the root
+no_sudo_check='out=$(./build.sh build 2>&1); status=$?; printf "%s\n" "$out";
+  [ "$status" -eq 3 ] && grep -q "^  apt-get install --no-install-recommends .*libncurses-dev" <<<"$out"'
+
+user_root() {  # user_root RELEASE
+  local root=$work/$1-user
+  make_root "$root" "$1" nuvo guest || return
+  timed "$1" "./build.sh build as a user without sudo: told what to install, status 3" "$root" guest \
+    "$no_sudo_check" || return
+  run_to_notice "$1" "$root" nuvo || return
+  timed "$1" "./build.sh test as nuvo (the build above reused, the tests labelled slow left out)" "$root" nuvo \
+    "NUVO_CTEST_ARGS='-LE slow' ./build.sh test"
 }
 
-web_root() {
-  local root=$work/web
-  make_root "$root" root
-  timed "./build.sh web as root" "$root" root "./build.sh web"
-  timed "the WebAssembly unit suite under Node (ctest --test-dir build-web)" "$root" root \
-    "ctest --test-dir build-web --output-on-failure"
+root_root() {  # root_root RELEASE
+  local root=$work/$1-root status=0
+  make_root "$root" "$1" root || return
+  timed "$1" "./build.sh web as root" "$root" root "./build.sh web" || return
+  timed "$1" "the WebAssembly unit suite under Node (ctest --test-dir build-web)" "$root" root \
+    "ctest --test-dir build-web --output-on-failure" || status=$?
+  timed "$1" "./build.sh deb as root" "$root" root "./build.sh deb" || return
+  timed "$1" "the package installed, run from /usr/games and purged (tools/check_deb.sh)" "$root" root \
+    "tools/check_deb.sh" || return
+  return "$status"
 }
 
-# The roots run as jobs of their own, so that one's failure still lets the
-# other run (and each stops at its own first failure). Run at once, each
-# one's log is printed whole when both have ended (their lines would mix),
-# with its times at its end.
-user_status=0 web_status=0
-if [ "$(nproc)" -ge "${NUVO_FRESH_PARALLEL_CORES:-8}" ]; then
-  echo "fresh Debian: the two roots at once (commit ${commit:0:12})"
-  user_root >"$work/user.log" 2>&1 &
-  user_pid=$!
-  web_root >"$work/web.log" 2>&1 &
-  web_pid=$!
-  wait "$user_pid" || user_status=$?
-  wait "$web_pid" || web_status=$?
-  for name in user web; do
-    echo "== fresh Debian, the $name root"
-    cat "$work/$name.log"
+# A release's roots as jobs of their own, so that one's failure still lets
+# the other run (and each stops at its own first failure); their logs in
+# the work folder, and each one's status in a file beside its log.
+release_roots() {  # release_roots RELEASE
+  local name pids=() at_once=0
+  [ "$(nproc)" -lt "${NUVO_FRESH_PARALLEL_CORES:-8}" ] || at_once=1
+  for name in user root; do
+    ( status=0; "${name}_root" "$1" >"$work/$1-$name.log" 2>&1 || status=$?; echo "$status" >"$work/$1-$name.status" ) &
+    if ((at_once)); then pids+=($!); else wait $!; fi
   done
-else
-  echo "fresh Debian: the two roots one after the other (commit ${commit:0:12})"
-  user_root &
-  wait $! || user_status=$?
-  web_root &
-  wait $! || web_status=$?
-fi
-echo "fresh Debian: the user's root $( ((user_status == 0)) && echo passed || echo FAILED)," \
-     "the web root $( ((web_status == 0)) && echo passed || echo FAILED)"
-((user_status == 0 && web_status == 0))
+  for pid in "${pids[@]}"; do wait "$pid"; done
+}
+
+echo "fresh Debian: ${releases[*]} side by side, the two roots of each $( (($(nproc) >= ${NUVO_FRESH_PARALLEL_CORES:-8})) && echo at once || echo one after the other) (commit ${commit:0:12})"
+release_pids=()
+for release in "${releases[@]}"; do
+  release_roots "$release" &
+  release_pids+=($!)
+done
+for pid in "${release_pids[@]}"; do wait "$pid"; done
+
+failed=0 summary=()
+for release in "${releases[@]}"; do
+  for name in user root; do
+    echo "== fresh Debian $release, the $name root"
+    cat "$work/$release-$name.log"
+    status=$(cat "$work/$release-$name.status" 2>/dev/null || echo 1)
+    ((status == 0)) || failed=1
+    summary+=("fresh Debian $release, the $name root: $( ((status == 0)) && echo passed || echo FAILED)")
+  done
+done
+printf '%s\n' "${summary[@]}"
+echo "fresh Debian: $((SECONDS - all_started)) s in all"
+((failed == 0))

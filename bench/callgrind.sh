@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Instructions a frame, counted by callgrind, for the frame writer and for
-# ncursesw's drawing calls (setting every cell, wnoutrefresh, doupdate) on the
-# same frames: each work case of nuvo_bench run once under callgrind, only
-# the counted frames collected (NuvoCountedFrames, CursesCountedFrame).
+# ncursesw's drawing calls (each row set with mvwadd_wchnstr from cells made
+# beforehand, wnoutrefresh, doupdate) on the same frames: each work case of
+# nuvo_bench run once under callgrind, only the counted frames collected
+# (NuvoCountedFrames, CursesCountedFrame).
 # Instruction counts do not move with the machine's load, unlike the bench's
 # CPU times.
 #

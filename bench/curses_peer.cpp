@@ -33,6 +33,20 @@ int IndexOf(const TermColour& c) { return c.index; }
 
 }  // namespace
 
+// A frame as ncurses's cells, row by row, and where its cursor goes.
+struct CursesPeer::Prepared {
+  int rows = 0;
+  int cols = 0;
+  int top = 0;
+  int left = 0;
+  std::vector<cchar_t> cells;
+  bool cursorVisible = false;
+  int cursorRow = 0;  // from 0
+  int cursorCol = 0;
+};
+
+CursesPeer::CursesPeer() = default;
+
 bool CursesPeer::start(const std::string& term, int rows, int cols, std::string* error) {
   winsize ws{};
   ws.ws_row = static_cast<unsigned short>(rows);
@@ -121,28 +135,50 @@ short CursesPeer::pairFor(int fg, int bg) {
   return pair;
 }
 
-std::string CursesPeer::show(const PeerFrame& f) {
-  draw(f);
+std::size_t CursesPeer::prepare(const PeerFrame& f) {
+  set_term(static_cast<SCREEN*>(screen_));
+  auto p = std::make_unique<Prepared>();
+  p->rows = f.rows;
+  p->cols = f.cols;
+  p->top = f.top;
+  p->left = f.left;
+  p->cells.resize(f.cells.size());
+  for (std::size_t i = 0; i < f.cells.size(); ++i) {
+    const DrawnCell& d = f.cells[i];
+    const short pair = pairFor(IndexOf(d.look.fg), IndexOf(d.look.bg));
+    attr_t attrs = A_NORMAL;
+    if (d.look.blink) attrs |= A_BLINK;
+    if (d.look.fg.bold) attrs |= A_BOLD;
+    const wchar_t text[2] = {d.blank ? L' ' : Decode(std::string(d.text)), L'\0'};
+    setcchar(&p->cells[i], text, attrs, pair, nullptr);
+  }
+  p->cursorVisible = f.cursorVisible;
+  p->cursorRow = f.cursorRow - 1;
+  p->cursorCol = f.cursorCol - 1;
+  prepared_.push_back(std::move(p));
+  return prepared_.size() - 1;
+}
+
+std::string CursesPeer::show(std::size_t prepared) {
+  draw(prepared);
   return drain();
 }
 
-void CursesPeer::draw(const PeerFrame& f) {
+// Each row set at once from cells made before, then one update.
+void CursesPeer::draw(std::size_t prepared) {
   set_term(static_cast<SCREEN*>(screen_));
-  for (int r = 0; r < f.rows; ++r) {
-    for (int c = 0; c < f.cols; ++c) {
-      const DrawnCell& d = f.cells[static_cast<std::size_t>(r) * static_cast<std::size_t>(f.cols) + static_cast<std::size_t>(c)];
-      const short pair = pairFor(IndexOf(d.look.fg), IndexOf(d.look.bg));
-      attr_t attrs = A_NORMAL;
-      if (d.look.blink) attrs |= A_BLINK;
-      if (d.look.fg.bold) attrs |= A_BOLD;
-      const wchar_t text[2] = {d.blank ? L' ' : Decode(std::string(d.text)), L'\0'};
-      cchar_t cell{};
-      setcchar(&cell, text, attrs, pair, nullptr);
-      mvwadd_wch(stdscr, r, c, &cell);
-    }
+  const Prepared& p = *prepared_[prepared];
+  for (int r = 0; r < p.rows; ++r) {
+    mvwadd_wchnstr(stdscr, p.top + r, p.left, &p.cells[static_cast<std::size_t>(r) * static_cast<std::size_t>(p.cols)], p.cols);
   }
-  if (f.cursorVisible) wmove(stdscr, f.cursorRow - 1, f.cursorCol - 1);
-  curs_set(f.cursorVisible ? 1 : 0);
+  // A hidden cursor is left at the last cell, as if the cells had been
+  // written one after another.
+  if (p.cursorVisible) {
+    wmove(stdscr, p.cursorRow, p.cursorCol);
+  } else {
+    wmove(stdscr, p.top + p.rows - 1, p.left + p.cols - 1);
+  }
+  curs_set(p.cursorVisible ? 1 : 0);
   wnoutrefresh(stdscr);
   doupdate();
 }

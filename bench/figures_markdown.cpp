@@ -234,12 +234,15 @@ std::string FiguresMarkdown(const std::string& machine) {
 
   out += "## Instructions a frame\n\n";
   out += "The work the frame writer does for a frame, against ncursesw's drawing calls for the same\n"
-         "frames (setting every cell, `wnoutrefresh`, `doupdate`), as instructions counted by\n"
-         "callgrind (`bench/callgrind.sh`, which the bench runs for this document): counts, not\n"
-         "timings, so a loaded machine does not move them. The cases: the tour above on both\n"
-         "terminal types, a key echoed at the prompt, a later second of the Clock, a picture of\n"
-         "random glyphs and colours changing every frame on both types, and the tour in a 300 x 100\n"
-         "window.\n"
+         "frames as a lean curses client makes them (each row of the picture set at once with\n"
+         "`mvwadd_wchnstr` from ncurses's own cells, made before the counted part, then\n"
+         "`wnoutrefresh` and `doupdate`), as instructions counted by callgrind (`bench/callgrind.sh`,\n"
+         "which the bench runs for this document): counts, not timings, so a loaded machine does not\n"
+         "move them. The cases: the tour above on both terminal types, a key echoed at the prompt, a\n"
+         "later second of the Clock, 10 and 100 cells changed a frame at random places of a varied\n"
+         "picture (random glyphs, foregrounds and backgrounds), a picture of random glyphs and\n"
+         "colours changing every frame on both types, and the tour in a 300 x 100 window (ncurses\n"
+         "given the picture's cells alone there, the window around them left as it cleared it).\n"
          "`goal` is the most the ratio may be.\n\n";
   InstructionTable(out);
 

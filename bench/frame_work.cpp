@@ -30,23 +30,26 @@ namespace {
 constexpr std::uint8_t kBlock = 219;
 
 // What the terminal is to show for a picture standing at `o` in a window of
-// rows x cols, black around it, as ncurses is given it: a blank carries the
-// cell's colour as its foreground.
+// rows x cols, as ncurses is given it: the picture's area alone (black where
+// the picture is shorter), the window around it left as ncurses cleared it,
+// as a lean client would; a blank carries the cell's colour as its
+// foreground.
 PeerFrame PeerCells(const ScreenState& s, ColourDepth depth, const TerminalCapabilities& caps, int rows, int cols,
                     Origin o) {
   PeerFrame f;
-  f.rows = rows;
-  f.cols = cols;
+  f.rows = std::min(kMode12Rows, rows - o.row);
+  f.cols = std::min(kColumns, cols - o.col);
+  f.top = o.row;
+  f.left = o.col;
   DrawnCell black = BlackCell(depth);
   black.look.fg = MapColour(7, depth, true);
-  f.cells.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), black);
-  for (int r = 1; r <= std::min(s.rows, rows - o.row); ++r) {
-    for (int c = 1; c <= std::min(kColumns, cols - o.col); ++c) {
+  f.cells.assign(static_cast<std::size_t>(f.rows) * static_cast<std::size_t>(f.cols), black);
+  for (int r = 1; r <= std::min(s.rows, f.rows); ++r) {
+    for (int c = 1; c <= f.cols; ++c) {
       const Cell& m = s.at(r, c);
       DrawnCell d = DrawCell(m, depth, true, caps);
       if (d.blank) d.look.fg = MapColour(m.fg, depth, true);
-      f.cells[static_cast<std::size_t>(r + o.row - 1) * static_cast<std::size_t>(cols) +
-              static_cast<std::size_t>(c + o.col - 1)] = d;
+      f.cells[static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(f.cols) + static_cast<std::size_t>(c - 1)] = d;
     }
   }
   f.cursorVisible = s.cursorVisible && s.cursorRow <= s.rows;
@@ -75,6 +78,29 @@ std::vector<ScreenState> RandomPictures(int count) {
   return out;
 }
 
+// A varied picture (random glyphs, foregrounds and backgrounds: many more
+// looks than a screen of the program has), then `count` frames, each with
+// `cells` cells of the one before changed at random places.
+std::pair<std::vector<ScreenState>, std::vector<ScreenState>> ScatteredChanges(int count, int cells) {
+  std::mt19937 rng(20270104);
+  const std::uint8_t glyphs[] = {' ', kBlock, 177, 'A', 'x', '#'};
+  const auto randomCell = [&](Cell& c) {
+    c.ch = glyphs[rng() % 6];
+    c.fg = static_cast<std::uint8_t>(rng() % 16);
+    c.bg = static_cast<std::uint8_t>(rng() % 8);
+  };
+  ScreenState s;
+  s.mode = DisplayMode::kMode12;
+  s.rows = kMode12Rows;
+  for (Cell& c : s.cells) randomCell(c);
+  std::vector<ScreenState> lead{s}, out;
+  for (int i = 0; i < count; ++i) {
+    for (int k = 0; k < cells; ++k) randomCell(s.cells[rng() % s.cells.size()]);
+    out.push_back(s);
+  }
+  return {lead, out};
+}
+
 std::vector<Case> Cases() {
   const tour::Frames tour = tour::RecordTour();
   std::vector<ScreenState> all;
@@ -93,8 +119,13 @@ std::vector<Case> Cases() {
   cases.push_back(Case{"key echo, xterm-256color", "xterm-256color", kMode12Rows, kColumns, echoLead, echo, 0.5});
   auto [clockLead, clock] = step("Clock, a later second");
   cases.push_back(Case{"Clock second, xterm-256color", "xterm-256color", kMode12Rows, kColumns, clockLead, clock, 0.5});
-  cases.push_back(Case{"random pictures, xterm-256color", "xterm-256color", kMode12Rows, kColumns, {}, RandomPictures(8), 2});
-  cases.push_back(Case{"random pictures, tmux-256color", "tmux-256color", kMode12Rows, kColumns, {}, RandomPictures(8), 2});
+  auto [tenLead, ten] = ScatteredChanges(30, 10);
+  cases.push_back(Case{"10 scattered cells, xterm-256color", "xterm-256color", kMode12Rows, kColumns, tenLead, ten, 1});
+  auto [hundredLead, hundred] = ScatteredChanges(30, 100);
+  cases.push_back(
+      Case{"100 scattered cells, xterm-256color", "xterm-256color", kMode12Rows, kColumns, hundredLead, hundred, 1});
+  cases.push_back(Case{"random pictures, xterm-256color", "xterm-256color", kMode12Rows, kColumns, {}, RandomPictures(8), 1.5});
+  cases.push_back(Case{"random pictures, tmux-256color", "tmux-256color", kMode12Rows, kColumns, {}, RandomPictures(8), 1.5});
   cases.push_back(Case{"tour 300 x 100, xterm-256color", "xterm-256color", 100, 300, {}, all, 1});
   cases.push_back(Case{"tour 300 x 100, tmux-256color", "tmux-256color", 100, 300, {}, all, 1});
   return cases;
@@ -126,7 +157,7 @@ struct Runner {
   Origin origin;
   ShownFrame shown;
   CursesPeer peer;
-  std::vector<PeerFrame> leadCells, countedCells;
+  std::vector<std::size_t> leadCells, countedCells;  // the frames as the peer prepared them
   std::size_t bytes = 0;  // the writer's, so that nothing of its work can be left out
 
   bool start(Case what, std::string* error) {
@@ -139,9 +170,12 @@ struct Runner {
     depth = DepthFor(c.term, caps.colours, caps.rgb, false);
     origin = PictureOrigin(c.rows, c.cols);
     shown.forget(c.rows, c.cols);
-    for (const ScreenState& s : c.lead) leadCells.push_back(PeerCells(s, depth, caps, c.rows, c.cols, origin));
-    for (const ScreenState& s : c.counted) countedCells.push_back(PeerCells(s, depth, caps, c.rows, c.cols, origin));
-    return peer.start(c.term, c.rows, c.cols, error);
+    if (!peer.start(c.term, c.rows, c.cols, error)) return false;
+    for (const ScreenState& s : c.lead) leadCells.push_back(peer.prepare(PeerCells(s, depth, caps, c.rows, c.cols, origin)));
+    for (const ScreenState& s : c.counted) {
+      countedCells.push_back(peer.prepare(PeerCells(s, depth, caps, c.rows, c.cols, origin)));
+    }
+    return true;
   }
   FrameSetup setup() const { return FrameSetup{caps, depth, true, origin.row, origin.col, false}; }
 };
@@ -169,7 +203,7 @@ namespace {
 // One repetition: the lead-in frames on both sides, then the counted ones.
 std::pair<double, double> Repeat(Runner& run) {
   for (const ScreenState& s : run.c.lead) WriteFrame(run.shown, s, run.setup());
-  for (const PeerFrame& f : run.leadCells) run.peer.show(f);
+  for (const std::size_t f : run.leadCells) run.peer.show(f);
   const double nuvo = NuvoCountedFrames(&run);
   double curses = 0;
   for (std::size_t i = 0; i < run.countedCells.size(); ++i) {

@@ -1,6 +1,7 @@
 // The work each frame costs: the frame writer against ncursesw's drawing
-// calls (setting every cell, wnoutrefresh, doupdate) for the same frames, on
-// the tour, a key echo, a clock second, random pictures and a large window.
+// calls (each row set from cells made beforehand, wnoutrefresh, doupdate)
+// for the same frames, on the tour, a key echo, a clock second, scattered
+// changes, random pictures and a large window.
 // CPU time here, median of many repetitions; bench/callgrind.sh counts the
 // instructions of the same frames.
 #pragma once

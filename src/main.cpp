@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -14,15 +15,17 @@
 #include "desktop/desktop.h"
 #include "screens/activation.h"
 #include "terminal/session/outside_text.h"
+#include "terminal/session/session_limits.h"
 #include "terminal/session/terminal_backend.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: nuvo [--no-mouse | --help | --version]\n"
+    "usage: nuvo [--no-mouse] [--idle SECONDS] [--lifetime SECONDS] | --help | --version\n"
     "\n"
     "Nuvo shows \"Tolbarn Inc. Nuvo\", a pretend DOS-era desktop, in this terminal\n"
-    "(80 x 30 or larger). Press any key at the start-up notice; then type the\n"
+    "(80 x 30 or larger). Press a key at the start-up notice: it is kept as the\n"
+    "desktop's first key, so Enter there ends the program at once. Then type the\n"
     "highlighted letter of an item and press Enter: on the desktop f opens File,\n"
     "i Options, p Help, g Games, m Main and a Applications.\n"
     "\n"
@@ -32,18 +35,50 @@ constexpr const char* kUsage =
     "Where the terminal reports the mouse, a click on an item chooses it (Shift with\n"
     "a drag still selects text); --no-mouse leaves the mouse to the terminal.\n"
     "\n"
+    "--idle and --lifetime end the program (status 124 and 125) after so many\n"
+    "seconds without a key, or in all; a host serving Nuvo to many sets them.\n"
+    "\n"
     "The manual page has the rest: man 6 nuvo (in the source tree: man -l doc/nuvo.6).\n";
 
 bool IsHelp(const char* arg) { return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0; }
 bool IsVersion(const char* arg) { return std::strcmp(arg, "--version") == 0; }
 
+// The limit a --idle or --lifetime option names in *limit, as "--idle N"
+// (the next argument, taken: *i moves on) or "--idle=N". False when the
+// argument is not that option; *status 2 after a word when its value is
+// not whole seconds.
+bool TakeLimit(const char* name, int argc, char** argv, int* i, std::optional<std::chrono::seconds>* limit,
+               std::optional<int>* status) {
+  const std::size_t length = std::strlen(name);
+  const char* arg = argv[*i];
+  if (std::strncmp(arg, name, length) != 0 || (arg[length] != '\0' && arg[length] != '=')) return false;
+  const char* value = nullptr;
+  if (arg[length] == '=') {
+    value = arg + length + 1;
+  } else if (*i + 1 < argc) {
+    value = argv[++*i];
+  }
+  if (value == nullptr || !nuvo::ParseLimitSeconds(value, limit)) {
+    std::fprintf(stderr, "nuvo: %s wants whole seconds up to %lld (0 for none), not '%s'\n\n%s", name,
+                 static_cast<long long>(nuvo::kLongestLimit.count()), nuvo::OutsideText(value ? value : "").c_str(),
+                 kUsage);
+    *status = 2;
+  }
+  return true;
+}
+
 // The answer to the command line, when it asks for one; nothing when the
-// program is to run, with the options it gives in *options. --no-mouse may
-// stand anywhere; --help and --version answer only alone beside it.
+// program is to run, with the options it gives in *options. --no-mouse,
+// --idle and --lifetime may stand anywhere; --help and --version answer only
+// alone beside them.
 std::optional<int> AnswerCommandLine(int argc, char** argv, nuvo::TerminalOptions* options) {
   std::vector<const char*> rest;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--no-mouse") == 0) {
+    std::optional<int> status;
+    if (TakeLimit("--idle", argc, argv, &i, &options->limits.idle, &status) ||
+        TakeLimit("--lifetime", argc, argv, &i, &options->limits.lifetime, &status)) {
+      if (status) return status;
+    } else if (std::strcmp(argv[i], "--no-mouse") == 0) {
       options->mouse = false;
     } else {
       rest.push_back(argv[i]);

@@ -2,7 +2,10 @@
 # apt-get for the project's scripts (through sudo when not root). When another
 # process holds the package manager's lock (a fresh machine runs its own
 # updates at first boot) it says so and waits for it, up to
-# NUVO_APT_LOCK_TIMEOUT seconds (600).
+# NUVO_APT_LOCK_TIMEOUT seconds (600). Not root, and no sudo to become it
+# (none installed, or one that would ask for a password with no terminal to
+# ask on): it says what is missing and the one command to run as root, and
+# ends with status 3.
 #   tools/apt.sh install PACKAGE...   update the lists, then install (a
 #                                     package file given as ./NAME.deb too)
 #   tools/apt.sh remove|purge PACKAGE...
@@ -15,7 +18,20 @@ shift
 (($#)) || exit 0
 
 sudo_cmd=()
-[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1 || { ! sudo -n true 2>/dev/null && ! [ -t 0 ]; }; then
+    if [[ $action == install ]]; then
+      echo "These Debian packages are missing: $*" >&2
+      line="apt-get install --no-install-recommends $*"
+    else
+      line="apt-get $action $*"
+    fi
+    echo "You are not root and cannot use sudo here; as root, run this, then run this command again:" >&2
+    echo "  $line" >&2
+    exit 3
+  fi
+  sudo_cmd=(sudo)
+fi
 timeout=${NUVO_APT_LOCK_TIMEOUT:-600}
 
 # The process holding one of apt's or dpkg's locks: "PID (command)", or

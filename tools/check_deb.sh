@@ -45,8 +45,14 @@ check "the icons are in the hicolor theme" test -f /usr/share/icons/hicolor/192x
   -a -f /usr/share/icons/hicolor/512x512/apps/nuvo.png
 check "the AppStream metadata is in place" test -f /usr/share/metainfo/org.example.nuvo.metainfo.xml
 # PIE, stack protector, fortified calls, RELRO, BIND_NOW, stack-clash and
-# control-flow protection.
-check "hardening-check: the program has every hardening feature" hardening-check /usr/games/nuvo
+# control-flow protection. Debian 13's hardening-check also looks for
+# branch protection, which only arm64 has (-mbranch-protection): elsewhere
+# it always says "no", so it is not asked for there.
+hardening=()
+if [ "$(dpkg --print-architecture)" != arm64 ] && grep -q nobranchprotection "$(command -v hardening-check)"; then
+  hardening=(--nobranchprotection)
+fi
+check "hardening-check: the program has every hardening feature" hardening-check "${hardening[@]}" /usr/games/nuvo
 
 tools/apt.sh remove nuvo >/dev/null
 check "apt-get removed it" test "$(dpkg-query -W -f='${db:Status-Status}' nuvo 2>/dev/null || echo not-installed)" != installed

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Serves a folder on 127.0.0.1 at the given port (./build.sh serve).
 
-    tools/serve.py PORT FOLDER     serve until Ctrl+C
-    tools/serve.py --check PORT    only see that the port is free
+    tools/serve.py [--host ADDR] PORT FOLDER     serve until Ctrl+C
+    tools/serve.py [--host ADDR] --check PORT    only see that the port is free
 
-A port that is taken is said in one line, and the status is 1.
+--host listens on another address than 127.0.0.1 (0.0.0.0 or :: for every
+one), for a browser on another machine: a preview server, not a host. A port
+that is taken, or an address this machine does not have, is said in one
+line, and the status is 1.
 
 It sends the headers a careful host would: the page's own content security
 policy (from index.html) with frame-ancestors 'none', which only a header
@@ -12,8 +15,10 @@ can carry; nosniff; a year's cache lifetime for the files named by their
 content hash, which never change, and none for index.html and the service
 worker, which name them. The page needs none of these to work.
 """
+import errno
 import functools
 import http.server
+import ipaddress
 import os
 import re
 import socket
@@ -50,29 +55,68 @@ class CarefulHost(http.server.SimpleHTTPRequestHandler):
         super().end_headers()
 
 
-def taken(port, error):
-    sys.exit(f"build.sh serve: port {port} on 127.0.0.1 is taken ({error.strerror}); "
+def listening_address(host, port):
+    """The family and socket address to bind for HOST and PORT; exits with
+    one line when HOST is no address or name this machine can listen on."""
+    try:
+        found = socket.getaddrinfo(host, port, type=socket.SOCK_STREAM, flags=socket.AI_PASSIVE)
+    except (socket.gaierror, UnicodeError) as error:
+        sys.exit(f"build.sh serve: cannot listen on '{host}' ({error}); "
+                 f"give an address of this machine, such as 0.0.0.0")
+    family, _, _, _, address = found[0]
+    return family, address
+
+
+def url_host(host):
+    return f"[{host}]" if ":" in host else host
+
+
+def cannot_bind(host, port, error):
+    if error.errno == errno.EADDRNOTAVAIL:
+        sys.exit(f"build.sh serve: {host} is not an address of this machine ({error.strerror}); "
+                 f"give one of its own, or 0.0.0.0 for every one")
+    sys.exit(f"build.sh serve: port {port} on {host} is taken ({error.strerror}); "
              f"give another: ./build.sh serve PORT")
 
 
+def is_loopback(address):
+    return ipaddress.ip_address(address[0].split("%", 1)[0]).is_loopback
+
+
 def main(argv):
-    if len(argv) == 3 and argv[1] == "--check":
-        port = int(argv[2])
-        with socket.socket() as probe:
+    args = argv[1:]
+    host = "127.0.0.1"
+    if len(args) >= 2 and args[0] == "--host":
+        host, args = args[1], args[2:]
+    check = len(args) == 2 and args[0] == "--check"
+    if not check and len(args) != 2:
+        sys.exit("usage: tools/serve.py [--host ADDR] PORT FOLDER | [--host ADDR] --check PORT")
+    port = int(args[1] if check else args[0])
+    family, address = listening_address(host, port)
+    if check:
+        with socket.socket(family) as probe:
             # As the server binds: a port some connection has just left is free.
             probe.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
             try:
-                probe.bind(("127.0.0.1", port))
+                probe.bind(address)
             except OSError as error:
-                taken(port, error)
+                cannot_bind(host, port, error)
         return 0
-    port, folder = int(argv[1]), argv[2]
+    folder = args[1]
     handler = functools.partial(CarefulHost, directory=folder)
+    server_class = type("Server", (http.server.ThreadingHTTPServer,), {"address_family": family})
     try:
-        server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
+        server = server_class(address[:2], handler)
     except OSError as error:
-        taken(port, error)
-    print(f"Nuvo is at http://127.0.0.1:{port}/ (Ctrl+C stops the server)", flush=True)
+        cannot_bind(host, port, error)
+    if ipaddress.ip_address(address[0].split("%", 1)[0]).is_unspecified:
+        print(f"Nuvo is at http://{socket.gethostname()}:{port}/ and every other address of this machine "
+              f"(Ctrl+C stops the server)", flush=True)
+    else:
+        print(f"Nuvo is at http://{url_host(host)}:{port}/ (Ctrl+C stops the server)", flush=True)
+    if not is_loopback(address):
+        print("This is a preview server, not a host: to offer the page to others, put build-web/site/ "
+              "on a real web server.", flush=True)
     with server:
         try:
             server.serve_forever()

@@ -2,9 +2,13 @@
 // (web/page.js) calls nuvo_run once for every run and hands every keyboard
 // event to nuvo_key while the program waits.
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
+#include "console/paste.h"
 #include "console/reports.h"
 #include "vga/vga_font.h"
 #include "web/web_backend.h"
@@ -16,6 +20,9 @@ nuvo::WebBackend* g_running = nullptr;
 
 // The page writes a key's KeyboardEvent.code and .key here, each ended by a NUL.
 char g_keyText[256];
+
+// The paste the page is converting, character by character.
+nuvo::PasteTyping g_paste;
 
 }  // namespace
 
@@ -37,10 +44,29 @@ int nuvo_key(int down, int flags) {
   return (handled ? 1 : 0) | (g_running->inputWaiting() ? 2 : 0);
 }
 
-// A character typed as text (UTF-32); 1 when it became a key.
-int nuvo_type(int character) {
-  if (g_running == nullptr) return 0;
-  return g_running->type(static_cast<char32_t>(character)) ? 1 : 0;
+// A paste, converted by the rule every back end uses before the page
+// queues its keys: nuvo_paste_begin with the room left (how many keys may
+// still wait), then each character (UTF-32) in turn, which gives the key it
+// types (its code, plus 256 for a code typed as a character whatever key
+// shares it) or -1 for none; nuvo_paste_cut then says how many characters
+// came after the room was full.
+void nuvo_paste_begin(int room) { g_paste = nuvo::PasteTyping(static_cast<std::size_t>(std::max(room, 0))); }
+
+int nuvo_paste_character(int character) {
+  const std::optional<nuvo::Key> key = g_paste.add(static_cast<char32_t>(character));
+  if (!key) return -1;
+  return key->code | (key->altCode ? 256 : 0);
+}
+
+int nuvo_paste_cut() { return static_cast<int>(g_paste.cut()); }
+
+// Types one key of a paste (as nuvo_paste_character gave it); 1 when it
+// became input.
+int nuvo_type_pasted(int key) {
+  if (g_running == nullptr || key <= 0 || (key & 255) == 0) return 0;
+  const auto code = static_cast<std::uint8_t>(key & 255);
+  g_running->typePasted((key & 256) != 0 ? nuvo::Key::AltCode(code) : nuvo::Key::Char(code));
+  return 1;
 }
 
 // A press of the pointer (a tap, a click, a screen reader's item button) on

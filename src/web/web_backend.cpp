@@ -60,17 +60,6 @@ void WebBackend::take(const TranslatedKey& translated) {
   input_.insert(input_.end(), translated.events.begin(), translated.events.end());
 }
 
-bool WebBackend::type(char32_t character) {
-  if (character == U'\n') {
-    input_.push_back(InputEvent::Pressed(Key::Char(code::kEnter)));
-    return true;
-  }
-  const std::optional<std::uint8_t> code = UnicodeToCp437(character);
-  if (!code || *code == 0 || character < 0x20) return false;
-  input_.push_back(InputEvent::Pressed(Key::Char(*code)));
-  return true;
-}
-
 bool WebBackend::press(int row, int col) {
   const int rows = drawnOnce_ ? drawn_.rows : 0;
   if (row < 1 || row > rows || col < 1 || col > kColumns) return false;

@@ -25,10 +25,8 @@ class WebBackend final : public Backend {
   bool keyUp(std::string_view code, std::string_view key);
   void keyboardLost() { keys_.reset(); }
   bool inputWaiting() const { return !input_.empty(); }
-  // A character typed as text (a device keyboard's input, a paste): its key
-  // when code page 437 has it, Enter for a line break; false when it has no
-  // key.
-  bool type(char32_t character);
+  // A key of a paste, as the paste rule (console/paste.h) typed it.
+  void typePasted(Key key) { input_.push_back(InputEvent::Pressed(key)); }
   // A press of the pointer on the cell at row, col (from 1): false off the
   // picture.
   bool press(int row, int col);

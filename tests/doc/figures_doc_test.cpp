@@ -120,8 +120,8 @@ TEST(FiguresDocument, TheReadmesHeadlineIsTheDocuments) {
 }
 
 // The README's instruction ratios are the document's: the tour on both
-// types, a key echo and a Clock second (one ratio for both), random
-// pictures on both types.
+// types, a key echo and a Clock second, scattered changes of 10 and 100
+// cells, random pictures on both types.
 TEST(FiguresDocument, TheReadmesInstructionRatiosAreTheDocuments) {
   const std::string doc = ReadSourceFile("doc/figures.md");
   const std::string readme = ReadSourceFile("README.md");
@@ -133,16 +133,22 @@ TEST(FiguresDocument, TheReadmesInstructionRatiosAreTheDocuments) {
   ASSERT_FALSE(ratio.empty()) << "doc/figures.md has no table of instructions; " << kRewrite;
   const std::regex work(
       "work\\s+for\\s+those\\s+frames\\s+is\\s+([0-9.]+)\\s+and\\s+([0-9.]+)\\s+of\\s+ncurses's\\s+instructions"
-      "[^,]*,\\s+a\\s+key\\s+echo\\s+or\\s+a\\s+Clock\\s+second\\s+([0-9.]+),[^,]*,\\s+and\\s+a\\s+picture\\s+of\\s+"
-      "random\\s+glyphs\\s+changing\\s+every\\s+frame\\s+([0-9.]+)\\s+and\\s+([0-9.]+)\\.");
+      "[^,]*,\\s+a\\s+key\\s+echo\\s+([0-9.]+)\\s+and\\s+a\\s+Clock\\s+second\\s+([0-9.]+),[^,]*,\\s+10\\s+and\\s+100\\s+"
+      "cells\\s+changed\\s+at\\s+random\\s+places\\s+a\\s+frame\\s+([0-9.]+)\\s+and\\s+([0-9.]+),\\s+and\\s+a\\s+picture\\s+"
+      "of\\s+random\\s+glyphs\\s+changing\\s+every\\s+frame\\s+([0-9.]+)\\s+and\\s+([0-9.]+)\\.");
   std::smatch found;
   ASSERT_TRUE(std::regex_search(readme, found, work)) << "the README's Figures section has no line of instructions";
   const struct {
     std::size_t group;
     const char* row;
-  } kFigures[] = {{1, "tour, xterm-256color"},           {2, "tour, tmux-256color"},
-                  {3, "key echo, xterm-256color"},       {3, "Clock second, xterm-256color"},
-                  {4, "random pictures, xterm-256color"}, {5, "random pictures, tmux-256color"}};
+  } kFigures[] = {{1, "tour, xterm-256color"},
+                  {2, "tour, tmux-256color"},
+                  {3, "key echo, xterm-256color"},
+                  {4, "Clock second, xterm-256color"},
+                  {5, "10 scattered cells, xterm-256color"},
+                  {6, "100 scattered cells, xterm-256color"},
+                  {7, "random pictures, xterm-256color"},
+                  {8, "random pictures, tmux-256color"}};
   for (const auto& f : kFigures) {
     ASSERT_EQ(ratio.count(f.row), 1u) << "doc/figures.md has no row for " << f.row << "; " << kRewrite;
     EXPECT_EQ(found[f.group].str(), ratio[f.row]) << "the README's instruction ratio for " << f.row;

@@ -65,6 +65,7 @@ struct Case {
   bool usageOnStdout;
   bool usageOnStderr;
   const char* named = nullptr;  // the argument the error names
+  const char* said = nullptr;   // another word of the error
 };
 
 TEST(CommandLine, AnswersWithoutATerminal) {
@@ -77,6 +78,10 @@ TEST(CommandLine, AnswersWithoutATerminal) {
       {"version with more", {"--version", "extra"}, 2, false, true, "'extra'"},
       {"--no-mouse beside --help", {"--no-mouse", "--help"}, 0, true, false},
       {"--no-mouse with an unknown word", {"--no-mouse", "desktop"}, 2, false, true, "'desktop'"},
+      {"--idle and --lifetime beside --help", {"--idle", "900", "--lifetime=7200", "--help"}, 0, true, false},
+      {"--idle in minutes", {"--idle", "15m"}, 2, false, true, nullptr, "--idle wants whole seconds"},
+      {"--lifetime without its value", {"--lifetime"}, 2, false, true, nullptr, "--lifetime wants whole seconds"},
+      {"--lifetime= beyond 31 days", {"--lifetime=2678401"}, 2, false, true, nullptr, "not '2678401'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -88,6 +93,9 @@ TEST(CommandLine, AnswersWithoutATerminal) {
     EXPECT_EQ(errUsage, c.usageOnStderr) << r.err;
     if (c.named != nullptr) {
       EXPECT_NE(r.err.find(std::string("unknown argument ") + c.named), std::string::npos) << r.err;
+    }
+    if (c.said != nullptr) {
+      EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
     }
     if (c.usageOnStdout) {
       EXPECT_TRUE(r.err.empty()) << r.err;

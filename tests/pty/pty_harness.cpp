@@ -41,7 +41,7 @@ Colour ColourOf(const VTermColor& c, bool foreground) {
 void OnOutput(const char* s, size_t len, void* user) {
   // Replies of the emulator (to queries the program makes) go back as input.
   const int fd = *static_cast<int*>(user);
-  while (len > 0) {
+  while (fd >= 0 && len > 0) {
     const ssize_t n = ::write(fd, s, len);
     if (n <= 0) return;
     s += n;
@@ -159,7 +159,8 @@ std::unique_ptr<PtyProcess> PtyProcess::Spawn(const SpawnOptions& o, std::string
   p->fakeState_.shape = p->fakeState_.userShape = o.cursorShape;
   p->vt_ = vterm_new(p->rows_, p->cols_);
   vterm_set_utf8(p->vt_, o.utf8Emulator ? 1 : 0);
-  vterm_output_set_callback(p->vt_, OnOutput, &p->master_);
+  p->replyFd_ = o.answers ? master : -1;
+  vterm_output_set_callback(p->vt_, OnOutput, &p->replyFd_);
   p->screen_ = vterm_obtain_screen(p->vt_);
   static VTermScreenCallbacks callbacks{};
   callbacks.settermprop = [](VTermProp prop, VTermValue* val, void* user) {
@@ -197,7 +198,7 @@ void PtyProcess::answerQueries(std::string_view chunk) {
   if (chunk.find("\x1b]4;255;?\x1b\\") != std::string_view::npos && *answerColours_ >= 256) {
     reply += "\x1b]4;255;rgb:eeee/eeee/eeee\x1b\\";
   }
-  if (!reply.empty()) OnOutput(reply.data(), reply.size(), &master_);
+  if (!reply.empty()) OnOutput(reply.data(), reply.size(), &replyFd_);
 }
 
 namespace {
@@ -264,7 +265,7 @@ std::string PtyProcess::fakeTerminal(std::string_view chunk) {
     }
     i = end + 1;
   }
-  if (!replies.empty()) OnOutput(replies.data(), replies.size(), &master_);
+  if (!replies.empty()) OnOutput(replies.data(), replies.size(), &replyFd_);
   return rest;
 }
 

@@ -68,6 +68,9 @@ struct SpawnOptions {
   FakeTerminal fake = FakeTerminal::kNone;
   bool metaSendsEscape = false;  // kXterm: mode 1036 as the user set it (XTerm*metaSendsEscape)
   int cursorShape = 2;  // the fake terminal's cursor shape as the user set it (DECSCUSR value)
+  // false: a terminal that answers nothing (a serial line, a link that drops
+  // the replies): no reply of the emulator's or the harness's reaches the program.
+  bool answers = true;
 };
 
 // One cell of the emulator's screen. Colours are either the emulator's
@@ -197,6 +200,7 @@ class PtyProcess {
   pid_t pid_ = -1;
   int master_ = -1;
   int slave_ = -1;  // kept open so the modes can be read after the program ends
+  int replyFd_ = -1;  // where replies go: the master, or nowhere (-1)
   VTerm* vt_ = nullptr;
   // The terminal type draws U+2588 edge to edge: such a block in a colour
   // is seen as a blank of that colour.

@@ -3,14 +3,19 @@
 passing every byte through unchanged and writing each chunk, with the time it
 passed, to a log. Before the program starts and after it ends the recorder
 asks the terminal itself for the keyboard protocol's flags and the cursor
-shape (the answers go to the log); after the end it can listen to what the
-terminal sends for a while.
+shape (the answers go to the log), and before the start also for the size
+of its character cell and text area in pixels, and logs the window's size in
+cells and pixels as the pseudo-terminal has it; after the end it can listen
+to what the terminal sends for a while.
 
 usage: recorder.py LOG [--listen SECONDS] -- PROGRAM [ARGS...]
 
 Log lines: "<seconds> <tag> <hex bytes>", tags "in" (terminal to program),
 "out" (program to terminal), "before" and "after" (the answers to the
-queries), "tail" (what the terminal sent after the end), "exit" (status).
+queries), "cells" (the answers to CSI 16 t and CSI 14 t, which a terminal may
+leave unanswered), "size" (struct winsize: rows, columns, width and height
+in pixels, 16 bits each), "tail" (what the terminal sent after the end),
+"exit" (status).
 """
 import fcntl
 import os
@@ -25,6 +30,9 @@ import tty
 # The keyboard flags, the cursor shape (DECRQSS for DECSCUSR), and the
 # device attributes, which every terminal answers, last.
 QUERIES = b"\x1b[?u\x1bP$q q\x1b\\\x1b[c"
+# The character cell's size and the text area's in pixels, then the device
+# attributes again.
+CELL_QUERIES = b"\x1b[16t\x1b[14t\x1b[c"
 
 
 def log(out, tag, data):
@@ -32,10 +40,10 @@ def log(out, tag, data):
     out.flush()
 
 
-def ask(out, tag):
+def ask(out, tag, queries=QUERIES):
     """Sends the queries and logs everything that comes until the device
     attributes' answer (or two seconds)."""
-    os.write(1, QUERIES)
+    os.write(1, queries)
     got = b""
     end = time.monotonic() + 2
     while time.monotonic() < end:
@@ -63,7 +71,9 @@ def main():
     tty.setraw(0)
     try:
         ask(out, "before")
+        ask(out, "cells", CELL_QUERIES)
         size = fcntl.ioctl(0, termios.TIOCGWINSZ, b"\0" * 8)
+        log(out, "size", size)
         pid, master = pty.fork()
         if pid == 0:
             os.execvp(args[0], args)

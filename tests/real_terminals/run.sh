@@ -212,15 +212,15 @@ kitty_notice() {
   waitfor 5 check seen "$log" "Press any key!"
   sleep 0.3
   xdotool key shift
-  waitfor 3 sh -c "kitty @ --to unix:$sock get-text | grep -q 'Command:'"
+  waitfor 3 sh -c 'kitty @ --to "unix:$1" get-text | grep -q "Command:"' _ "$sock"
   result "$name: Shift alone ends the start-up notice" $?
 }
 
 kitty_esc_letter() {
   xdotool type ab
-  waitfor 2 sh -c "kitty @ --to unix:$sock get-text | grep -q 'Command:? ab'"
+  waitfor 2 sh -c 'kitty @ --to "unix:$1" get-text | grep -q "Command:? ab"' _ "$sock"
   xdotool key --delay 0 Escape x
-  waitfor 2 sh -c "kitty @ --to unix:$sock get-text | grep -q 'Command:? x *\$'"
+  waitfor 2 sh -c 'kitty @ --to "unix:$1" get-text | grep -q "Command:? x *\$"' _ "$sock"
   result "$name: Esc then a letter at once at a prompt: an empty line and the letter" $? \
     "$(kitty_text | grep -o 'Command:.*' | sed 's/ *$//')"
   xdotool key BackSpace
@@ -250,21 +250,16 @@ kitty_modes_known() {
 
 # --- the mouse -----------------------------------------------------------
 
-# click ROW COL: a click on the picture's cell. The picture sits in the
-# middle of the window's 100 x 35 cells, as the program places it (in tmux
-# the status line takes the last row, which leaves the middle where it is);
-# the cell's size is the window's over its cells, less xterm's border of 2
-# (kitty has none).
+# click ROW COL: a click on the picture's cell, worked out by check.py from
+# the window's size in pixels and the cell's, as the terminal reported it
+# before the start (in tmux the pane's status line takes the last row, which
+# leaves the middle where it is).
 click() {
-  local geometry width height border=2
-  [ "$name" = kitty ] && border=0
+  local geometry width height x y
   geometry=$(xdotool getwindowgeometry --shell "$win")
   width=$(echo "$geometry" | sed -n 's/^WIDTH=//p')
   height=$(echo "$geometry" | sed -n 's/^HEIGHT=//p')
-  local top=$(((35 - 30) / 2)) left=$(((100 - 80) / 2))
-  local x y
-  x=$("$python" -c "print(int($border + ($left + $2 - 0.5) * ($width - 2 * $border) / 100))")
-  y=$("$python" -c "print(int($border + ($top + $1 - 0.5) * ($height - 2 * $border) / 35))")
+  read -r x y < <(check click-xy "$log" "$1" "$2" "$width" "$height")
   xdotool mousemove --window "$win" "$x" "$y" click 1
 }
 
@@ -319,8 +314,11 @@ for entry in "${terminals[@]}"; do
   sock=$work/$title.sock
   listen=""
   case $journeys in *tail=* | *_after_end*) listen="--listen 6" ;; esac
-  run="$python $here/recorder.py $log $listen -- $nuvo"
-  eval "$command" >"$work/$title.stderr" 2>&1 &
+  # The recorder's command line, quoted for the eval below (any path may
+  # hold a space); it takes the place of $run in the command's text.
+  # shellcheck disable=SC2086 # $listen is an option and its value, or nothing
+  run=$(printf '%q ' "$python" "$here/recorder.py" "$log" $listen -- "$nuvo")
+  eval "${command//'$run'/$run}" >"$work/$title.stderr" 2>&1 &
   pids+=($!)
   if ! waitfor 15 grep -q " out " "$log"; then
     result "$name starts under Xvfb" 1 "$(head -c 300 "$work/$title.stderr")"

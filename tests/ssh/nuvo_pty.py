@@ -46,8 +46,11 @@ _lib.vterm_screen_get_text.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.
 class Terminal:
     """One program on a pseudo-terminal, with the emulator's screen."""
 
-    def __init__(self, argv, env=None, stdin_terminal=True):
+    def __init__(self, argv, env=None, stdin_terminal=True, answers=True):
+        """answers=False: a terminal that never answers the program's
+        questions (device attributes and the like)."""
         self.started = time.monotonic()
+        self.answers = answers
         self.output = bytearray()
         self.status = None
         self._vt = _lib.vterm_new(ROWS, COLS)
@@ -69,6 +72,8 @@ class Terminal:
         os.set_blocking(self.fd, False)
 
     def _on_output(self, data, length, _user):
+        if not self.answers:
+            return
         try:
             os.write(self.fd, ctypes.string_at(data, length))
         except OSError:

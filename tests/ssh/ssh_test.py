@@ -8,6 +8,7 @@ This script connects to them as clients would, prints one line a check, the
 figures beside their goals, and a last line "N passed, N failed".
 """
 import os
+import re
 import select
 import signal
 import socket
@@ -33,6 +34,18 @@ CLIENTS = int(os.environ.get("NUVO_SSH_CLIENTS", "50"))
 FLOOD_PORT = os.environ["NUVO_SSH_FLOOD_PORT"]
 FLOOD_SSHD_PID = int(os.environ["NUVO_SSH_FLOOD_PID"])
 OTHER_USER = os.environ["NUVO_SSH_OTHER_USER"]
+DEMO_USER = os.environ["NUVO_SSH_DEMO_USER"]
+# The sshd with small caps and limits (run.sh's SetEnv line for it).
+CAPS_PORT = os.environ["NUVO_SSH_CAPS_PORT"]
+CAPS_SESSIONS = int(os.environ["NUVO_SSH_CAPS_SESSIONS"])
+CAPS_PER_SOURCE = 2
+CAPS_IDLE = 10
+CAPS_LIFETIME = 20
+CAPS_CPU = 30
+CAPS_MEMORY_KIB = 50000
+TURNED_AWAY = 75  # the wrapper's status for a session it turns away
+IDLE_STATUS = 124  # nuvo's, after its idle limit
+LIFETIME_STATUS = 125  # nuvo's, after its lifetime limit
 # Seconds, as doc/ssh.md states them for a client that freezes or stops
 # reading: its nuvo ends within 45 s, its connection 40 s after that.
 HANG_UP_BOUND = 50
@@ -57,10 +70,10 @@ def result(name, ok, detail=""):
     print(f"{'PASS' if ok else 'FAIL'}  {name}" + (f": {detail}" if detail else ""), flush=True)
 
 
-def ssh(*options, command=(), port=PORT, key=True):
+def ssh(*options, command=(), port=PORT, key=True, user=USER, source=None):
     """The ssh command line for the throwaway account, with no user or
     system configuration of the machine's own; `command` goes after the
-    destination."""
+    destination; `source` is the loopback address the client binds to."""
     line = ["ssh", "-F", "/dev/null", "-p", str(port), "-o", f"UserKnownHostsFile={KNOWN_HOSTS}",
                "-o", "StrictHostKeyChecking=yes", "-o", "BatchMode=yes", "-o", "LogLevel=ERROR",
                "-o", "SendEnv=LANG LC_* COLORTERM", "-o", "ConnectTimeout=10"]
@@ -68,7 +81,9 @@ def ssh(*options, command=(), port=PORT, key=True):
         line += ["-i", KEY, "-o", "IdentitiesOnly=yes"]
     else:
         line += ["-o", "PubkeyAuthentication=no", "-o", "IdentityFile=/dev/null", "-o", "IdentitiesOnly=yes"]
-    return line + list(options) + [f"{USER}@127.0.0.1"] + list(command)
+    if source:
+        line += ["-b", source]
+    return line + list(options) + [f"{user}@127.0.0.1"] + list(command)
 
 
 def processes():
@@ -96,7 +111,8 @@ def session_processes():
             ancestor = table.get(ancestor, (0,))[0]
         if ancestor in SSHD_PIDS:
             name = table[pid][1]
-            found[name if name in found else "other"].append(pid)
+            # sshd runs under the name of the link it was started by (sshd-nuvo-...).
+            found["sshd" if name.startswith("sshd") else name if name in found else "other"].append(pid)
     return found
 
 
@@ -169,6 +185,11 @@ def fifty_at_once():
     problems = sorted({s.failure or f"exit status {status}" for s, status in zip(leave, statuses)
                        if s.failure or status != 0})
     shells = sum(1 for t in terminals if SHELL_MARK.encode() in t.output)
+    # The screen is Nuvo's from the first byte: no motd, no "Last login".
+    chatty = [bytes(t.output.split(b"\x1b", 1)[0]) for t in terminals if t.output.split(b"\x1b", 1)[0].strip()]
+    result("nothing before the program's first byte (no motd, no \"Last login\", as the locked account with a key)",
+           not chatty and len(terminals) == CLIENTS and all(t.output for t in terminals),
+           f"{len(chatty)} of {CLIENTS} got text first" + (f", e.g. {chatty[0][:60]!r}" if chatty else ""))
     result(f"{CLIENTS} clients at once: notice, desktop, File menu, exit confirmation, status 0",
            len(good) == CLIENTS and shells == 0 and at_menu == CLIENTS and sessions == CLIENTS,
            f"{len(good)} of {CLIENTS} did; {sessions} nuvo processes at once" +
@@ -197,8 +218,8 @@ def connect_to_notice(*options, count=10):
 # ---------------------------------------------------------------------------
 # Asking for something else.
 
-def tour_through(name, *options, command=(), port=PORT, key=True):
-    terminal = Terminal(ssh(*options, command=command, port=port, key=key), CLIENT_ENV)
+def tour_through(name, *options, command=(), port=PORT, key=True, user=USER):
+    terminal = Terminal(ssh(*options, command=command, port=port, key=key, user=user), CLIENT_ENV)
     script = Script(terminal, TOUR, step_timeout=20)
     run_scripts([script], timeout=40)
     status = terminal.wait_exit(10)
@@ -656,6 +677,215 @@ def other_account_refused():
 
 
 # ---------------------------------------------------------------------------
+# The wrapper's caps and fences, and nuvo's idle and lifetime limits, on the
+# sshd with small ones.
+
+def caps_ssh(source, *options):
+    return ssh("-tt", *options, port=CAPS_PORT, source=source)
+
+
+def keep_busy(terminals, seconds):
+    """Waits `seconds`, pressing Down on each terminal every second (a key
+    that changes nothing at the notice or the desktop), reading all."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        for terminal in terminals:
+            if terminal.fd >= 0 and terminal.status is None:
+                try:
+                    terminal.send("\x1b[B")
+                except OSError:
+                    pass
+        pause = time.monotonic() + min(1.0, max(0.0, end - time.monotonic()))
+        while time.monotonic() < pause:
+            ready, _, _ = select.select([t for t in terminals if t.fd >= 0], [], [], 0.1)
+            for terminal in ready:
+                terminal.read()
+
+
+def turned_away(source, words):
+    """A client from `source` that must be told `words` and closed with the
+    wrapper's status; (ok, what it said)."""
+    terminal = Terminal(caps_ssh(source), CLIENT_ENV)
+    told = terminal.wait_for(words, timeout=15)
+    status = terminal.wait_exit(10)
+    if status is None:
+        terminal.kill()
+        terminal.wait_exit(5)
+    said = next((row.strip() for row in terminal.rows() if row.strip()), "nothing")
+    return told and status == TURNED_AWAY and not terminal.has(*NOTICE), f"{said!r}, status {status}"
+
+
+def limits(pid):
+    """/proc/PID/limits: name -> (soft, hard) as written there."""
+    found = {}
+    try:
+        with open(f"/proc/{pid}/limits") as rows:
+            for row in list(rows)[1:]:
+                name, soft, hard = row[:26].strip(), row[26:47].strip(), row[47:68].strip()
+                found[name] = (soft, hard)
+    except OSError:
+        pass
+    return found
+
+
+def caps_and_fences():
+    """CAPS_PER_SOURCE sessions from one address, the next from it told so in
+    words; then sessions from other addresses up to CAPS_SESSIONS in all,
+    the next told the host is full; and each session's nuvo runs with the
+    wrapper's resource limits."""
+    before = set(nuvo_pids())
+    held = []
+
+    def open_all(sources):
+        for source in sources:
+            terminal = Terminal(caps_ssh(source), CLIENT_ENV)
+            held.append(terminal)
+            if not terminal.wait_for(*NOTICE, timeout=15):
+                said = next((row.strip() for row in terminal.rows() if row.strip()), "nothing")
+                result("the caps: sessions up to the cap get in", False,
+                       f"a client from {source} saw no notice but {said!r}; {len(set(nuvo_pids()) - before)} nuvo")
+                return False
+        return True
+
+    if open_all(["127.0.0.2"] * CAPS_PER_SOURCE):
+        ok, said = turned_away("127.0.0.2", "Nuvo is full for your address")
+        result(f"a client over the cap for its address ({CAPS_PER_SOURCE}) is told so in words, "
+               f"status {TURNED_AWAY}", ok, said)
+    if open_all([f"127.0.0.{3 + i}" for i in range(CAPS_SESSIONS - CAPS_PER_SOURCE)]):
+        result(f"the caps: {CAPS_SESSIONS} sessions get in, {CAPS_PER_SOURCE} of them from one address", True)
+        ok, said = turned_away("127.0.0.99", "Nuvo is full here")
+        result(f"a client over the cap in all ({CAPS_SESSIONS}) is told so in words, status {TURNED_AWAY}", ok, said)
+        pids = sorted(set(nuvo_pids()) - before)
+        wanted = {"Max cpu time": (str(CAPS_CPU), str(CAPS_CPU + 5)),
+                  "Max address space": (str(CAPS_MEMORY_KIB * 1024),) * 2,
+                  "Max processes": ("0", "0"), "Max file size": ("0", "0"), "Max core file size": ("0", "0")}
+        wrong = [f"{pid}: {name} {limits(pid).get(name)}" for pid in pids for name, value in wanted.items()
+                 if limits(pid).get(name) != value]
+        result("each session's nuvo runs fenced: CPU seconds, address space, no processes, no files",
+               len(pids) == CAPS_SESSIONS and not wrong,
+               f"{len(pids)} nuvo; " + ("; ".join(wrong[:3]) if wrong else
+                                        f"cpu {CAPS_CPU}/{CAPS_CPU + 5} s, {CAPS_MEMORY_KIB} KiB, 0, 0, 0"))
+    for terminal in held:
+        terminal.kill()
+    finish(held, timeout=5)
+    deadline = time.monotonic() + 5  # their nuvo gone too, before the next check counts sessions
+    while set(nuvo_pids()) - before and time.monotonic() < deadline:
+        time.sleep(0.05)
+
+
+def pty_spare():
+    """The wrapper alone on a terminal as the account, with more spare
+    terminals asked for than the kernel has: it says so and ends."""
+    env = dict(CLIENT_ENV, NUVO_PTY_SPARE="100000000", NUVO_PROGRAM=os.path.join(WORK, "bin", "nuvo"))
+    terminal = Terminal(["runuser", "-u", USER, "--", "env", *[f"{k}={v}" for k, v in env.items() if k.startswith("NUVO_")],
+                         os.path.join(WORK, "bin", "nuvo-session")], env)
+    told = terminal.wait_for("Nuvo is full here (no terminals left)", timeout=10)
+    status = terminal.wait_exit(10)
+    result("with too few pseudo-terminals left the wrapper says so in words", told and status == TURNED_AWAY,
+           f"status {status}")
+
+
+def cpu_fence():
+    """The wrapper alone on a terminal as the account, with a CPU limit of 1
+    s: a stream of typed keys at the desktop (the dearest input there is)
+    ends the session at the limit, and Nuvo gives the terminal back."""
+    env = dict(CLIENT_ENV, NUVO_CPU="1", NUVO_PROGRAM=os.path.join(WORK, "bin", "nuvo"))
+    terminal = Terminal(["runuser", "-u", USER, "--", "env", *[f"{k}={v}" for k, v in env.items() if k.startswith("NUVO_")],
+                         os.path.join(WORK, "bin", "nuvo-session")], env)
+    ok = terminal.wait_for(*NOTICE, timeout=10)
+    terminal.send(" ")
+    ok = ok and terminal.wait_for(*DESKTOP, timeout=10)
+    started = time.monotonic()
+    sent = 0
+    while ok and terminal.wait_exit(0) is None and time.monotonic() - started < 20:
+        try:
+            sent += os.write(terminal.fd, b"a" * 4096)
+        except BlockingIOError:
+            pass
+        except OSError:
+            break
+        ready, _, _ = select.select([terminal.fd], [], [], 0.01)
+        if ready:
+            terminal.read()
+    took = time.monotonic() - started
+    status = terminal.wait_exit(10)
+    if status is None:
+        terminal.kill()
+        terminal.wait_exit(5)
+    tail = bytes(terminal.output).rsplit(b"Command:", 1)[-1]
+    handed_back = re.search(rb"\x1b\[\?([0-9]*;)*1000(;[0-9]*)*l", tail) is not None
+    result("a session over its CPU seconds (1 s here) ends at the limit and gives the terminal back",
+           ok and status is not None and status != 0 and took < 15 and handed_back,
+           f"ended {took:.1f} s into a stream of {sent / 1024:.0f} KiB of keys, status {status}, " +
+           ("modes put back" if handed_back else "modes left on"))
+
+
+def idle_and_lifetime():
+    """Three sessions at once on the caps sshd: one that gets no key after
+    the notice must end after CAPS_IDLE s with its status and words; one that
+    gets a key every second after CAPS_LIFETIME s; and one whose terminal
+    never answers a question, frozen (SIGSTOP) in the Clock, must lose its
+    nuvo after the idle time too. Returns the seconds the frozen one took."""
+    before = set(nuvo_pids())
+    idle = Terminal(caps_ssh("127.0.0.31"), CLIENT_ENV)
+    busy = Terminal(caps_ssh("127.0.0.32"), CLIENT_ENV)
+    frozen = Terminal(caps_ssh("127.0.0.33"), CLIENT_ENV, answers=False)
+    frozen_script = Script(frozen, [(NOTICE, " ", "notice"), (DESKTOP, "a\r", "desktop"),
+                                    (("Clock",), "c\r", "Applications"), (("Present Date:",), None, "Clock")],
+                           step_timeout=15)
+    run_scripts([frozen_script, Script(idle, [(NOTICE, None, "notice")]), Script(busy, [(NOTICE, None, "notice")])],
+                timeout=20)
+    frozen_pid = None
+    for pid in set(nuvo_pids()) - before:
+        if environment(pid).get("SSH_CONNECTION", "").startswith("127.0.0.33 "):
+            frozen_pid = pid
+    last_key = time.monotonic()
+    frozen.kill(signal.SIGSTOP)
+    # The busy one gets a key every second; the others nothing.
+    end = min(idle.started, busy.started) + CAPS_LIFETIME + 15
+    ended = {}
+    while time.monotonic() < end and (len(ended) < 3):
+        if busy.status is None:
+            keep_busy([busy], 1)
+        else:
+            time.sleep(0.2)
+        for name, terminal in (("idle", idle), ("busy", busy)):
+            if name not in ended and terminal.wait_exit(0) is not None:
+                ended[name] = time.monotonic() - terminal.started
+        if "frozen" not in ended and (frozen_pid is None or frozen_pid not in processes()):
+            ended["frozen"] = time.monotonic() - last_key
+    frozen.kill(signal.SIGKILL)
+    frozen.kill(signal.SIGCONT)
+    frozen.wait_exit(5)
+    for terminal in (idle, busy):
+        if terminal.status is None:
+            terminal.kill()
+            terminal.wait_exit(5)
+    margin = 8  # a busy machine, the handshake before the notice
+    for name, terminal, limit, status, words in (
+            ("idle", idle, CAPS_IDLE, IDLE_STATUS, "no key for"),
+            ("busy", busy, CAPS_LIFETIME, LIFETIME_STATUS, "the session has lasted")):
+        took = ended.get(name)
+        text = terminal.output.decode("utf-8", "replace")
+        # The mouse reporting Nuvo set (mode 1000) is reset after the notice.
+        handed_back = re.search(r"\x1b\[\?([0-9]*;)*1000(;[0-9]*)*l", text.rsplit("Press any key!", 1)[-1]) is not None
+        result(f"a session {'without keys' if name == 'idle' else 'with a key every second'} ends after its "
+               f"{'idle time' if name == 'idle' else 'lifetime'} ({limit} s): status {status}, in words, "
+               f"the terminal handed back",
+               took is not None and limit - 1 <= took <= limit + margin and terminal.status == status and
+               words in text and handed_back,
+               (f"ended after {took:.1f} s" if took else "still ran") + f", status {terminal.status}, " +
+               ("said so" if words in text else "said " + repr(terminal.rows()[0].strip() or "nothing")) +
+               (", modes put back" if handed_back else ", modes left on"))
+    took = ended.get("frozen")
+    result(f"a client frozen in the Clock whose terminal never answered: nuvo gone after the idle time "
+           f"({CAPS_IDLE} s)", not frozen_script.failure and frozen_pid is not None and took is not None and
+           took <= CAPS_IDLE + margin,
+           frozen_script.failure or (f"nuvo ended {took:.1f} s after the last key" if took else "nuvo still ran"))
+    return took or 1e9
+
+
+# ---------------------------------------------------------------------------
 
 def figure(name, measured, goal, unit, means, lower_is_better=True):
     meets = measured <= goal if lower_is_better else measured >= goal
@@ -670,7 +900,8 @@ def main():
     if ONLY:
         {"frozen": lambda: frozen_clients(HANG_UP_BOUND, CONNECTION_BOUND),
          "flood": lambda: handshake_flood(FLOOD_PORT, FLOOD_SSHD_PID),
-         "accounts": other_account_refused}[ONLY]()
+         "accounts": other_account_refused,
+         "caps": lambda: (caps_and_fences(), pty_spare(), cpu_fence(), idle_and_lifetime())}[ONLY]()
         print(f"{passed} passed, {failed} failed")
         return 1 if failed else 0
     memory, sessions, crowd_notices = fifty_at_once()
@@ -694,12 +925,17 @@ def main():
     agent_x11_and_environment()
     refused("keys only: a client without a key is turned away", ssh("-tt", key=False), stdin=subprocess.DEVNULL,
             expect="Permission denied")
-    tour_through("anyone without a password: a client with no key takes the tour", "-tt", port=DEMO_PORT, key=False)
+    tour_through("anyone without a password: a client with no key takes the tour", "-tt", port=DEMO_PORT, key=False,
+                 user=DEMO_USER)
 
     gone_ms = killed_mid_session()
     other_account_refused()
     flood_mib, flood_processes = handshake_flood(FLOOD_PORT, FLOOD_SSHD_PID)
     frozen_s = frozen_clients(HANG_UP_BOUND, CONNECTION_BOUND)
+    caps_and_fences()
+    pty_spare()
+    cpu_fence()
+    silent_s = idle_and_lifetime()
     left = nuvo_pids()
     result("no nuvo of the test's sessions is left at the end", not left, f"{len(left)} left")
 
@@ -728,6 +964,8 @@ def main():
            f"{flood_processes} processes at most, 40 addresses x 10 slow handshakes")
     figure("frozen or not reading to its nuvo gone, slowest", frozen_s, HANG_UP_BOUND, "s",
            "doc/ssh.md: within 45 s")
+    figure("frozen, never answering, to its nuvo gone", silent_s, CAPS_IDLE + 8, "s",
+           f"the idle limit, {CAPS_IDLE} s here (15 min by default)")
     print()
     print(f"{passed} passed, {failed} failed")
     return 1 if failed else 0

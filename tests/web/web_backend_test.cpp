@@ -105,20 +105,5 @@ TEST_F(WebBackendTest, TheItemsReachThePageOneLineEachAndNoneAsEmptyText) {
   EXPECT_EQ(g_page.items[1], "");
 }
 
-TEST_F(WebBackendTest, TextTypedBecomesKeysALineBreakEnterAndAControlCharacterNothing) {
-  EXPECT_TRUE(backend.type(U'a'));
-  EXPECT_TRUE(backend.type(U'\n'));
-  EXPECT_TRUE(backend.type(U'\u00e9'));  // é is in code page 437 (130)
-  EXPECT_FALSE(backend.type(U'\x07'));
-  EXPECT_FALSE(backend.type(U'\U0001F600'));
-  const std::uint8_t expected[] = {'a', 13, 130};
-  for (const std::uint8_t code : expected) {
-    const auto event = backend.waitInput(Backend::Micros{0});
-    ASSERT_TRUE(event.has_value());
-    EXPECT_EQ(event->key.code, code);
-  }
-  EXPECT_FALSE(backend.waitInput(Backend::Micros{0}).has_value());
-}
-
 }  // namespace
 }  // namespace nuvo

@@ -1,15 +1,19 @@
 // Text for the program from a paste or a device keyboard's input events:
-// typed as keys at the program's pace, one character each time the program
-// waits with nothing else to read, so a full keyboard buffer drops none.
-// The browser gets its turn every few milliseconds so that the picture
-// keeps up. All of it shares one cap: at most `pendingLimit` characters
-// wait at any time; the rest is cut before it is converted, and the live
-// region says how much was dropped.
-import { program, stats, typeCharacter, wake } from './program.js';
+// typed as keys at the program's pace, one key each time the program waits
+// with nothing else to read, so a full keyboard buffer drops none. The
+// browser gets its turn every few milliseconds so that the picture keeps
+// up. All of it shares one cap: at most `pendingLimit` keys wait at any
+// time. A paste is converted by the program's own rule, the one its
+// terminal back end uses too (its characters, a line end as Enter, other
+// control characters dropped, typographic quotes and dashes as plain ones);
+// what does not fit under the cap is cut, and the page says how much, on
+// the page and in the live region.
+import { program, stats, typePasted, wake } from './program.js';
 import { announce, note } from './reader.js';
 
 export const pendingLimit = 4096;
-let queue = [];    // code points; what is typed, or a function for a key to tap
+export const noticeSeconds = 10;
+let queue = [];    // keys of a paste as the program gave them, or a function for a key to tap
 let at = 0;
 let sliceStart = 0;
 const yielder = new MessageChannel();
@@ -36,7 +40,7 @@ function step() {
   if (!program.pending || !program.module) return;
   while (at < queue.length) {
     const next = queue[at++];
-    if (typeof next === 'function' ? next() : typeCharacter(next)) {
+    if (typeof next === 'function' ? next() : typePasted(next)) {
       stats.pasted++;
       wake();
       return;
@@ -48,37 +52,62 @@ function step() {
   if (stats.idle) announce();
 }
 
-// Queues text; a line break is Enter. Only what fits under the cap is
-// converted. `tapCharacter`, when given, types each character as a key of
-// the page's own (a device keyboard's, with the row's latches); else each
-// is handed to the program as text.
+// Queues text: a paste, or (with `tapCharacter`) a device keyboard's text,
+// each character typed as a key of the page's own with the row's latches; a
+// line break is Enter. Only what fits under the cap is queued.
 export function enqueueText(text, tapCharacter = null) {
-  if (!program.module || !text) return;
+  const module = program.module;
+  if (!module || !text) return;
   const room = pendingLimit - pendingCount();
-  let taken = '';
-  let count = 0;
+  let keys = [];
   let cut = 0;
-  // Counted in characters (code points), not UTF-16 units; the cut is made
-  // before anything else is done to the text.
-  for (const character of text) {
-    if (count < room) {
-      taken += character;
-      count++;
-    } else {
-      cut++;
+  if (tapCharacter) {
+    // Counted in characters (code points), not UTF-16 units.
+    let count = 0;
+    for (const character of text.replace(/\r\n?/g, '\n')) {
+      if (count < room) {
+        keys.push(() => tapCharacter(character));
+        count++;
+      } else {
+        cut++;
+      }
     }
+  } else {
+    module._nuvo_paste_begin(room);
+    for (const character of text) {
+      const key = module._nuvo_paste_character(character.codePointAt(0));
+      if (key >= 0) keys.push(key);
+    }
+    cut = module._nuvo_paste_cut();
   }
-  if (cut > 0) {
-    stats.dropped += cut;
-    note(`${cut} character${cut === 1 ? '' : 's'} dropped: at most ${pendingLimit} wait to be typed.`);
-    if (program.pending && program.pending.timer === null) announce();
-  }
-  const normal = taken.replace(/\r\n?/g, '\n');
-  const characters = tapCharacter ? Array.from(normal, (c) => () => tapCharacter(c))
-                                  : Array.from(normal, (c) => c.codePointAt(0));
-  queue = queue.slice(at).concat(characters);
+  if (cut > 0) tellCut(cut, 'character');
+  queue = queue.slice(at).concat(keys);
   at = 0;
   if (program.pending) schedule();
+}
+
+// What was cut, said on the page and in the live region.
+function tellCut(count, what) {
+  stats.dropped += count;
+  const sentence = `${count} ${what}${count === 1 ? '' : 's'} dropped: at most ${pendingLimit} wait to be typed.`;
+  note(sentence);
+  showNotice(sentence);
+  if (program.pending && program.pending.timer === null) announce();
+}
+
+// The notice in the bar, in the hint's place, for noticeSeconds.
+const notice = document.getElementById('notice');
+const hint = document.getElementById('hint');
+let noticeTimer = null;
+function showNotice(sentence) {
+  notice.textContent = sentence;
+  notice.hidden = false;
+  hint.hidden = true;
+  clearTimeout(noticeTimer);
+  noticeTimer = setTimeout(() => {
+    notice.hidden = true;
+    hint.hidden = false;
+  }, noticeSeconds * 1000);
 }
 
 // Queues one key of the page's own (a deletion, a line break typed on a
@@ -87,9 +116,7 @@ export function enqueueText(text, tapCharacter = null) {
 export function enqueueKey(send) {
   if (!program.module) return;
   if (pendingCount() >= pendingLimit) {
-    stats.dropped++;
-    note(`1 key dropped: at most ${pendingLimit} wait to be typed.`);
-    if (program.pending && program.pending.timer === null) announce();
+    tellCut(1, 'key');
     return;
   }
   queue = queue.slice(at).concat([send]);

@@ -45,9 +45,10 @@ export function sendKey(down, code, key, mods = noModifiers) {
   return (result & 1) !== 0;
 }
 
-// Hands the program one character typed as text; true when it became a key.
-export function typeCharacter(codePoint) {
-  return program.module ? program.module._nuvo_type(codePoint) !== 0 : false;
+// Hands the program one key of a paste, as its paste rule gave it; true
+// when it became input.
+export function typePasted(key) {
+  return program.module ? program.module._nuvo_type_pasted(key) !== 0 : false;
 }
 
 // Tells the program the keyboard went elsewhere: no key stays held.

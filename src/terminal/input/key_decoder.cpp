@@ -16,6 +16,8 @@ using namespace key_tables;  // the key tables, by their own names
 
 constexpr std::size_t kMaxString = 256;  // longer strings are no reply of ours
 constexpr std::size_t kMaxSequence = 64;  // longer sequences are no key of ours
+constexpr std::string_view kPasteStart = "200";    // CSI 200 ~
+constexpr std::string_view kPasteEnd = "\x1b[201~";
 
 }  // namespace
 
@@ -42,9 +44,51 @@ void KeyDecoder::mouseByte(unsigned char b, Micros now) {
   mouseReport(button, col, row, (button & 3) != 3);
 }
 
+namespace {
+
+// A key no modifier makes: an ordinary key, or a named key's plain form.
+bool IsPlainKey(Key k) {
+  if (!k.extended()) return true;
+  constexpr int kFunctionKeys = 12;
+  for (int n = 0; n < static_cast<int>(Named::kF1); ++n) {
+    if (Scan(static_cast<Named>(n), {}) == k) return true;
+  }
+  for (int f = 1; f <= kFunctionKeys; ++f) {
+    if (Scan(Named::kF1, {}, f) == k) return true;
+  }
+  return false;
+}
+
+// The key the decoder's own table reads `bytes` as, where they are one key.
+std::optional<Key> OwnReading(std::string_view bytes, bool utf8) {
+  KeyDecoder own(utf8);
+  own.feed(bytes, KeyDecoder::Micros{0});
+  own.advance(KeyDecoder::kLateReplyDelay);
+  const std::optional<DecodedInput> first = own.next();
+  if (!first || own.next() || first->type != DecodedInput::Type::kEvent || first->event.kind != InputKind::kKey) {
+    return std::nullopt;
+  }
+  return first->event.key;
+}
+
+}  // namespace
+
+// Two keys with the same bytes: the plain key wins over one with a
+// modifier, as it is pressed far more often; between two alike the entry's
+// first. The decoder's own reading of the bytes is one of the two: where
+// the entry names a key with a modifier by bytes the table reads as a plain
+// key, the table's plain key stays (Debian 13's putty entry names Ctrl+Left
+// ESC [ D, what PuTTY's Left arrow sends outside keypad transmit mode).
 void KeyDecoder::setKeyStrings(const std::vector<KeyString>& keys) {
   entryKeys_.clear();
-  for (const KeyString& k : keys) entryKeys_.emplace(k.bytes, k.key);  // the first of two alike counts
+  for (const KeyString& k : keys) {
+    const bool plain = IsPlainKey(k.key);
+    if (!plain) {
+      if (const std::optional<Key> own = OwnReading(k.bytes, utf8_); own && IsPlainKey(*own)) continue;
+    }
+    const auto [it, added] = entryKeys_.emplace(k.bytes, k.key);
+    if (!added && plain && !IsPlainKey(it->second)) it->second = k.key;
+  }
 }
 
 std::optional<Key> KeyDecoder::entryKey(std::string_view introducer, std::string_view parameters,
@@ -78,6 +122,7 @@ bool KeyDecoder::replyBegun() const {
 
 KeyDecoder::Micros KeyDecoder::pendingDelay() const {
   if (state_ == State::kUtf8) return kEscapeDelay;
+  if (state_ == State::kPaste) return kPasteDelay;
   if (replyBegun()) return kLateReplyDelay;
   // With the mouse reported, ESC [ alone is more likely a report cut short
   // than Alt+[ typed: it waits as long as a reply's next byte may.
@@ -112,6 +157,15 @@ void KeyDecoder::settle(Micros now) {
     case State::kCsi:
       if (seq_.empty()) escThen('[', Key::Extended(scan::kAltLeftBracket), now);
       break;
+    case State::kStringIntro:
+      if (protocol_) {
+        emitKey(Key::Char(code::kEsc));
+        byte(stringIntro_, now);
+      } else {
+        altByte(stringIntro_, now);
+      }
+      break;
+    case State::kPaste: endPaste(); break;
     case State::kDcsIntro: {
       // ESC P and the start of what could have been a reply: typed keys after all.
       const std::string typed = string_;
@@ -174,6 +228,16 @@ void KeyDecoder::byte(unsigned char b, Micros now) {
     case State::kOsc:
     case State::kStringEsc: stringByte(b, now); return;
     case State::kMouse: mouseByte(b, now); return;
+    case State::kStringIntro:
+      if (b >= 0x20 && b < 0x7F) {  // text: a string
+        skipString(now);
+        stringByte(b, now);
+      } else {  // a key after Alt with the letter
+        settle(now);
+        byte(b, now);
+      }
+      return;
+    case State::kPaste: pasteByte(b, now); return;
   }
 }
 
@@ -226,6 +290,12 @@ void KeyDecoder::escByte(unsigned char b, Micros now) {
     // Alt+P otherwise.
     state_ = State::kDcsIntro;
     string_.clear();
+    escTime_ = now;
+  } else if (b == '_' || b == '^' || b == 'X') {
+    // An application program command, a privacy message or a start of
+    // string if more follows at once; Alt with the key otherwise.
+    state_ = State::kStringIntro;
+    stringIntro_ = b;
     escTime_ = now;
   } else if (b == 0x1B) {
     emitKey(Key::Char(code::kEsc));  // Esc pressed twice; the second may begin a sequence
@@ -314,9 +384,66 @@ void KeyDecoder::startString(State s, Micros now) {
   state_ = s;
   stringIsOsc_ = s == State::kOsc;
   stringIsReply_ = s == State::kDcs;
+  stringSkipped_ = false;
   string_.clear();
   stringOverflow_ = false;
   escTime_ = now;
+}
+
+// A string that is no reply of ours: consumed to its terminator, kept nowhere.
+void KeyDecoder::skipString(Micros now) {
+  startString(State::kDcs, now);
+  stringIsReply_ = false;
+  stringSkipped_ = true;
+}
+
+void KeyDecoder::pasteByte(unsigned char b, Micros now) {
+  escTime_ = now;
+  if (++pasteBytes_ > kMaxPasteBytes) {  // the end marker is overdue: keys again
+    endPaste();
+    byte(b, now);
+    return;
+  }
+  if (static_cast<char>(b) == kPasteEnd[pasteMatch_]) {
+    if (++pasteMatch_ == kPasteEnd.size()) endPaste();
+    return;
+  }
+  // Only the marker's first byte is an ESC: a mismatch gives back what
+  // matched as text, and an ESC may begin the marker afresh.
+  for (std::size_t i = 0; i < pasteMatch_; ++i) pasteText(static_cast<unsigned char>(kPasteEnd[i]));
+  pasteMatch_ = 0;
+  if (b == 0x1B) {
+    pasteMatch_ = 1;
+    return;
+  }
+  pasteText(b);
+}
+
+// One byte of the pasted text: its characters as the paste rule types them.
+void KeyDecoder::pasteText(unsigned char b) {
+  char32_t ch = b;
+  if (utf8_ && pasteNeed_ > 0 && (b & 0xC0) == 0x80) {
+    pasteChar_ = (pasteChar_ << 6) | (b & 0x3FU);
+    if (--pasteNeed_ > 0) return;
+    const bool overlong = (pasteLen_ == 2 && pasteChar_ < 0x800) || (pasteLen_ == 3 && pasteChar_ < 0x10000);
+    if (overlong || pasteChar_ > 0x10FFFF || (pasteChar_ >= 0xD800 && pasteChar_ <= 0xDFFF)) return;
+    ch = pasteChar_;
+  } else if (utf8_ && b >= 0x80) {
+    pasteNeed_ = 0;  // a character cut short is dropped
+    if (b < 0xC2 || b > 0xF4) return;
+    pasteNeed_ = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+    pasteLen_ = pasteNeed_;
+    pasteChar_ = b & (b >= 0xF0 ? 0x07U : b >= 0xE0 ? 0x0FU : 0x1FU);
+    return;
+  } else {
+    pasteNeed_ = 0;
+  }
+  if (const std::optional<Key> key = paste_.add(ch)) emitKey(*key);
+}
+
+void KeyDecoder::endPaste() {
+  state_ = State::kGround;
+  if (paste_.cut() > 0) emit(DecodedInput::Beep());
 }
 
 void KeyDecoder::dcsIntroByte(unsigned char b, Micros now) {
@@ -332,12 +459,18 @@ void KeyDecoder::dcsIntroByte(unsigned char b, Micros now) {
     case DcsShape::kMaybe: return;
     case DcsShape::kNot: break;
   }
-  // No reply begins so: ESC P was a key, and the bytes after it are typed.
-  const std::string typed = std::move(string_);
+  // No reply begins so. Text right behind ESC P is a device control string
+  // of another kind, skipped; anything else (an ESC, a control code) was
+  // typed: ESC P was Alt+P, and the bytes after it are keys.
+  std::string begun = std::move(string_);
   string_.clear();
+  if (std::all_of(begun.begin(), begun.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+    skipString(now);
+    return;
+  }
   state_ = State::kGround;
   escThen('P', Key::Extended(scan::AltLetter('P')), now);
-  for (const char c : typed) byte(static_cast<unsigned char>(c), now);
+  for (const char c : begun) byte(static_cast<unsigned char>(c), now);
 }
 
 void KeyDecoder::stringByte(unsigned char b, Micros now) {
@@ -359,6 +492,8 @@ void KeyDecoder::stringByte(unsigned char b, Micros now) {
   } else if (b == 0x07 && state_ == State::kOsc) {
     state_ = State::kGround;  // xterm also ends an OSC with BEL
     finishString();
+  } else if (stringSkipped_) {
+    return;
   } else if (string_.size() < kMaxString) {
     string_.push_back(static_cast<char>(b));
     if (stringIsOsc_ && OscBeginsReply(string_)) stringIsReply_ = true;
@@ -368,13 +503,21 @@ void KeyDecoder::stringByte(unsigned char b, Micros now) {
 }
 
 void KeyDecoder::finishString() {
-  if (stringOverflow_) return;
+  if (stringOverflow_ || stringSkipped_) return;
   // Other strings (unknown capabilities, other commands) carry nothing for us.
   if (auto reply = ReplyOfString(string_, stringIsOsc_)) emit(DecodedInput::Reply(std::move(*reply)));
 }
 
 void KeyDecoder::finishCsi(unsigned char f) {
   if (seqOverflow_) return;
+  if (f == '~' && seq_ == kPasteStart) {
+    state_ = State::kPaste;
+    paste_ = PasteTyping();
+    pasteBytes_ = 0;
+    pasteMatch_ = 0;
+    pasteNeed_ = 0;
+    return;
+  }
   if (auto reply = ReplyOfCsi(seq_, f)) {
     if (reply->kind == TerminalReply::Kind::kDeviceAttributes) awaitUntil_ = Micros{0};  // they end every batch of queries
     emit(DecodedInput::Reply(std::move(*reply)));

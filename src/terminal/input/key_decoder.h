@@ -16,6 +16,7 @@
 
 #include "console/alt_code.h"
 #include "console/key.h"
+#include "console/paste.h"
 #include "terminal/input/terminal_replies.h"
 #include "terminal/input/key_strings.h"
 
@@ -51,12 +52,19 @@ class KeyDecoder {
   // turn out to be a reply may pause between bytes before it is settled,
   // and how long replies are awaited when the device attributes that end
   // them do not come.
+  // A terminal answers within a round trip: one that has not answered the
+  // start-up queries in kReplyWait answers nothing, and a lone ESC is Esc
+  // after kEscapeDelay again (a late reply is still known by its first bytes).
   static constexpr Micros kReplyDelay{500'000};
-  static constexpr Micros kReplyWait{3'000'000};
+  static constexpr Micros kReplyWait{1'000'000};
   // A reply that has begun (a string or report no key can start with) is
   // consumed to its end whenever it comes, asked for long ago or not; only
   // a pause this long between its bytes settles it.
   static constexpr Micros kLateReplyDelay{10'000'000};
+  // A bracketed paste (CSI 200 ~ .. CSI 201 ~) whose end marker never comes
+  // ends after a pause this long between its bytes, or after this many bytes.
+  static constexpr Micros kPasteDelay{1'000'000};
+  static constexpr std::size_t kMaxPasteBytes = std::size_t{4} << 20;
 
   // utf8: the bytes of characters above ASCII are UTF-8; otherwise each such
   // byte is taken as an ISO 8859-1 character.
@@ -99,13 +107,22 @@ class KeyDecoder {
   // once reports were asked for, so is the older form CSI M and three bytes,
   // and ESC [ alone waits kReplyDelay for the rest of a report.
   void setMouseReports(bool on);
+  // What a terminal sends between CSI 200 ~ and CSI 201 ~ (bracketed paste)
+  // is typed by the console's paste rule (console/paste.h): characters and
+  // Enter, never keys; a paste cut at its most keys beeps once at its end.
+  // Device control, application program command, privacy message and start
+  // of string strings that are no reply of ours are skipped whole: ESC P,
+  // ESC _, ESC ^ or ESC X with more bytes right behind, up to the string
+  // terminator. (ESC and one of those letters alone is Alt with it.)
 
  private:
   // kDcsIntro: after ESC P, until its first bytes show whether it is a
   // reply; kDcs, kOsc: inside a device control or operating system command
   // string; kStringEsc: an ESC inside one (ST is ESC and a backslash).
   // kMouse: the three bytes of a mouse report in the older form.
-  enum class State { kGround, kEsc, kCsi, kSs3, kUtf8, kDcsIntro, kDcs, kOsc, kStringEsc, kMouse };
+  // kStringIntro: after ESC _, ESC ^ or ESC X, until a byte shows that a
+  // string follows. kPaste: inside a bracketed paste.
+  enum class State { kGround, kEsc, kCsi, kSs3, kUtf8, kDcsIntro, kDcs, kOsc, kStringEsc, kMouse, kStringIntro, kPaste };
 
   void byte(unsigned char b, Micros now);
   void groundByte(unsigned char b, Micros now);
@@ -116,6 +133,10 @@ class KeyDecoder {
   void dcsIntroByte(unsigned char b, Micros now);
   void stringByte(unsigned char b, Micros now);
   void startString(State s, Micros now);
+  void skipString(Micros now);
+  void pasteByte(unsigned char b, Micros now);
+  void pasteText(unsigned char b);
+  void endPaste();
   // ESC and a byte that begins no sequence: Alt with the key, or (with the
   // keyboard protocol, where Alt never comes so) Esc and then the byte.
   void escThen(unsigned char b, Key altKey, Micros now);
@@ -161,6 +182,14 @@ class KeyDecoder {
   bool stringOverflow_ = false;
   bool stringIsOsc_ = false;
   bool stringIsReply_ = false;  // its first bytes are those of a reply of ours
+  bool stringSkipped_ = false;  // no reply of ours: nothing of it is kept
+  unsigned char stringIntro_ = 0;  // the byte after ESC in kStringIntro
+  PasteTyping paste_;
+  std::size_t pasteBytes_ = 0;
+  std::size_t pasteMatch_ = 0;  // bytes of the end marker seen so far
+  char32_t pasteChar_ = 0;      // a UTF-8 character in the paste, begun
+  int pasteNeed_ = 0;
+  int pasteLen_ = 0;
   Micros awaitUntil_{0};
   Micros utfTime_{0};        // when the pending UTF-8 character began
   char32_t utfChar_ = 0;

@@ -20,7 +20,10 @@ constexpr int kDecscusrUnderline = 4;
 // The most margin cells written out as blanks, where the terminal does not
 // erase in the colour set (a window of about 500 x 500).
 constexpr std::size_t kMostMarginBlanks = std::size_t{1} << 18;
-constexpr std::size_t kMostLooksKept = 256;
+// The table of looks: its slots (a power of two), and the most taken
+// before it is emptied (so that a free slot is always near).
+constexpr std::size_t kLookSlots = 4096;
+constexpr std::size_t kMostLooksKept = kLookSlots / 4 * 3;
 constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kFrameBegin = "\x1b[?2026h";
 constexpr std::string_view kFrameEnd = "\x1b[?2026l";
@@ -62,7 +65,7 @@ struct Scroll {
 // stretch by stretch) and the cursor.
 class Writer {
  public:
-  Writer(const FrameSetup& setup, std::vector<DrawnCell>& want, std::vector<std::pair<Cell, DrawnCell>>& looks)
+  Writer(const FrameSetup& setup, std::vector<DrawnCell>& want, ShownFrame::Looks& looks)
       : setup_(setup),
         caps_(setup.caps),
         want_(want),
@@ -77,6 +80,7 @@ class Writer {
   void placeArea(ShownFrame& shown);
   void changedRows(const ShownFrame& shown, const ScreenState& next);
   void wanted(const ShownFrame& shown, const ScreenState& next);
+  const DrawnCell& lookOf(const Cell& cell);
   void compare(const ShownFrame& shown);
   void rowKeys(const ShownFrame& shown);
   const DrawnCell* commonestBackground() const;
@@ -104,7 +108,7 @@ class Writer {
   const FrameSetup& setup_;
   const TerminalCapabilities& caps_;
   std::vector<DrawnCell>& want_;  // what every cell of the area is to show
-  std::vector<std::pair<Cell, DrawnCell>>& looks_;  // console cells as terminal cells
+  ShownFrame::Looks& looks_;  // console cells as terminal cells
   std::vector<RowTools> toolSets_;
   CellRuns runs_;
   RowPainter rows_;
@@ -156,28 +160,54 @@ void Writer::changedRows(const ShownFrame& shown, const ScreenState& next) {
   }
 }
 
+// A console cell as a number, never 0.
+std::uint32_t LookKey(const Cell& c) {
+  return 0x80000000U | c.ch | (std::uint32_t{c.fg} << 8) | (std::uint32_t{c.bg} << 16) | (c.blink ? 1U << 24 : 0U);
+}
+
+// The terminal cell for a console cell: from the table, or made and put
+// there (the table emptied first when full enough).
+const DrawnCell& Writer::lookOf(const Cell& cell) {
+  std::vector<std::pair<std::uint32_t, DrawnCell>>& slots = looks_.slots;
+  if (looks_.taken >= kMostLooksKept) {
+    slots.assign(kLookSlots, {});
+    looks_.taken = 0;
+  }
+  const std::uint32_t key = LookKey(cell);
+  std::size_t i = ((key * 0x9E3779B1U) >> 20) & (kLookSlots - 1);
+  while (slots[i].first != key) {
+    if (slots[i].first == 0) {
+      slots[i] = {key, DrawCell(cell, setup_.depth, setup_.utf8, caps_, setup_.latin1)};
+      ++looks_.taken;
+      break;
+    }
+    i = (i + 1) & (kLookSlots - 1);
+  }
+  return slots[i].second;
+}
+
 void Writer::wanted(const ShownFrame& shown, const ScreenState& next) {
   if (all_) want_.assign(shown.cells.size(), BlackCell(setup_.depth));
   // A picture has few distinct cells, mostly in runs: each is turned into
-  // its look once, and kept for the next frames while the setup stays (a
-  // few hundred at most).
-  std::vector<std::pair<Cell, DrawnCell>>& distinct = looks_;
-  if (shown.drawnKey != drawnKey_ || distinct.size() > kMostLooksKept) distinct.clear();
-  std::size_t last = 0;
+  // its look once, and kept in a table for the next frames while the setup
+  // stays.
+  if (shown.drawnKey != drawnKey_ || looks_.slots.size() != kLookSlots) {
+    looks_.slots.assign(kLookSlots, {});
+    looks_.taken = 0;
+  }
+  const Cell* last = nullptr;
+  const DrawnCell* look = nullptr;
   const int rows = std::min(std::clamp(next.rows, 1, kMode12Rows), h_);
   const int cols = std::min(kColumns, w_);
   for (int r = 1; r <= rows; ++r) {
     if (pictureChanged_[Count(r)] == 0) continue;
     for (int c = 1; c <= cols; ++c) {
       const Cell& cell = next.at(r, c);
-      if (last >= distinct.size() || !(distinct[last].first == cell)) {
-        last = 0;
-        while (last < distinct.size() && !(distinct[last].first == cell)) ++last;
-        if (last == distinct.size()) {
-          distinct.emplace_back(cell, DrawCell(cell, setup_.depth, setup_.utf8, caps_, setup_.latin1));
-        }
+      if (last == nullptr || !(*last == cell)) {
+        look = &lookOf(cell);
+        last = &cell;
       }
-      want_[CellIndex(r, c, w_)] = distinct[last].second;
+      want_[CellIndex(r, c, w_)] = *look;
     }
   }
 }
@@ -187,7 +217,7 @@ void Writer::wanted(const ShownFrame& shown, const ScreenState& next) {
 // of it, where there is one).
 std::size_t Writer::typingCost(std::optional<Look> held) const {
   if (typedLook_ == nullptr) return 0;
-  return SgrChange(held, typedLook_->look, !typedLook_->blank).size();
+  return SgrChangeSize(held, typedLook_->look, !typedLook_->blank);
 }
 
 // The changed rows in the shorter of the two orders: row by row, or stretch
@@ -251,13 +281,20 @@ std::string Writer::clearTo(ShownFrame& shown, const DrawnCell* background) cons
 // The background of most wanted blanks: what a clear had best leave.
 const DrawnCell* Writer::commonestBackground() const {
   std::vector<std::pair<const DrawnCell*, std::size_t>> blanks;
+  std::size_t last = 0;  // the background counted last: blanks come in runs
   const auto count = [&](const DrawnCell& d, std::size_t n) {
     if (!d.blank || n == 0) return;
+    if (last < blanks.size() && blanks[last].first->look.bg == d.look.bg) {
+      blanks[last].second += n;
+      return;
+    }
     auto it = std::find_if(blanks.begin(), blanks.end(), [&](const auto& b) { return b.first->look.bg == d.look.bg; });
     if (it == blanks.end()) {
       blanks.emplace_back(&d, n);
+      last = blanks.size() - 1;
     } else {
       it->second += n;
+      last = static_cast<std::size_t>(it - blanks.begin());
     }
   };
   count(marginWant_, marginCells_);
@@ -658,7 +695,7 @@ std::string WriteFrame(ShownFrame& shown, const ScreenState& next, const FrameSe
   // The wanted cells' room is the shown frame's, kept from one frame to the
   // next; out of it meanwhile, so that copies of the frame leave it behind.
   std::vector<DrawnCell> want = std::move(shown.room);
-  std::vector<std::pair<Cell, DrawnCell>> looks = std::move(shown.looks);
+  ShownFrame::Looks looks = std::move(shown.looks);
   std::string bytes = Writer(setup, want, looks).run(shown, next);
   shown.room = std::move(want);
   shown.looks = std::move(looks);

@@ -1,6 +1,8 @@
 #include "terminal/output/palette.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 
 #include "console/colours.h"
 
@@ -23,7 +25,26 @@ int NearestLevel(int v) {
   return best;
 }
 
-void Append(std::string& s, int n) { s += std::to_string(n); }
+void Append(std::string& s, int n) {
+  char digits[12];
+  const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  s.append(digits, static_cast<std::size_t>(end - digits));
+}
+
+// The number of digits of a number from 0.
+std::size_t Digits(int n) {
+  std::size_t d = 1;
+  for (; n >= 10; n /= 10) ++d;
+  return d;
+}
+
+// What AppendColour appends, counted.
+std::size_t ColourSize(const TermColour& c, bool foreground) {
+  if (c.rgb) return 8 + Digits(Channel(c.value, 16)) + Digits(Channel(c.value, 8)) + Digits(Channel(c.value, 0));
+  if (c.index >= 16) return 6 + Digits(c.index);
+  if (c.index >= 8) return 1 + Digits((foreground ? 90 : 100) + c.index - 8);
+  return 1 + Digits((foreground ? 30 : 40) + c.index);
+}
 
 void AppendColour(std::string& s, const TermColour& c, bool foreground) {
   if (c.rgb) {
@@ -49,7 +70,9 @@ void AppendColour(std::string& s, const TermColour& c, bool foreground) {
 
 std::uint32_t VgaRgb(int pc) { return kVga[static_cast<std::size_t>(pc & 15)]; }
 
-int Nearest256(int pc) {
+namespace {
+
+int FindNearest256(int pc) {
   const std::uint32_t rgb = VgaRgb(pc);
   const int r = Channel(rgb, 16), g = Channel(rgb, 8), b = Channel(rgb, 0);
   const int ri = NearestLevel(r), gi = NearestLevel(g), bi = NearestLevel(b);
@@ -64,6 +87,17 @@ int Nearest256(int pc) {
     }
   }
   return best;
+}
+
+}  // namespace
+
+int Nearest256(int pc) {
+  static const std::array<int, 16> kNearest = [] {
+    std::array<int, 16> t{};
+    for (int i = 0; i < 16; ++i) t[static_cast<std::size_t>(i)] = FindNearest256(i);
+    return t;
+  }();
+  return kNearest[static_cast<std::size_t>(pc & 15)];
 }
 
 bool ShowsAsBackground(int pc, ColourDepth depth) {
@@ -172,6 +206,37 @@ void AppendSgrChange(std::string& out, std::optional<Look>& held, const Look& wa
     return;
   }
   out += 'm';
+}
+
+namespace {
+
+// FromReset's parameters, counted.
+std::size_t FromResetSize(const Look& wanted) {
+  return 1 + (wanted.fg.bold ? 2 : 0) + (wanted.blink ? 2 : 0) + ColourSize(wanted.fg, true) +
+         ColourSize(wanted.bg, false);
+}
+
+}  // namespace
+
+// AppendSgrChange's bytes counted, step for step, without writing them.
+std::size_t SgrChangeSize(const std::optional<Look>& held, const Look& wanted, bool foregroundShows) {
+  if (!held) return 2 + FromResetSize(wanted) + 1;
+  const Look& now = *held;
+  std::size_t n = 0;
+  bool bold = now.fg.bold;
+  if (bold && !wanted.fg.bold) {
+    n += 3;
+    bold = false;
+  }
+  if (now.blink && !wanted.blink) n += 3;
+  if (wanted.fg.bold && !bold && foregroundShows) n += 2;
+  if (wanted.blink && !now.blink) n += 2;
+  if (foregroundShows && !SameColour(now.fg, wanted.fg)) n += ColourSize(wanted.fg, true);
+  if (!(now.bg == wanted.bg)) n += ColourSize(wanted.bg, false);
+  if (n > 0) --n;  // no leading separator
+  const bool turnsOff = (now.fg.bold && !wanted.fg.bold) || (now.blink && !wanted.blink);
+  if (turnsOff) n = std::min(n, FromResetSize(wanted));
+  return n == 0 ? 0 : 2 + n + 1;
 }
 
 std::string SgrChange(std::optional<Look>& held, const Look& wanted, bool foregroundShows) {

@@ -2,6 +2,7 @@
 // cell's look.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -67,5 +68,7 @@ struct Look {
 std::string SgrChange(std::optional<Look>& held, const Look& wanted, bool foregroundShows);
 // The same, appended to `out`.
 void AppendSgrChange(std::string& out, std::optional<Look>& held, const Look& wanted, bool foregroundShows);
+// The size of that sequence, counted without writing it; `held` stays.
+std::size_t SgrChangeSize(const std::optional<Look>& held, const Look& wanted, bool foregroundShows);
 
 }  // namespace nuvo

@@ -47,6 +47,9 @@ struct RowJob {
   Pen pen;
   std::string out;
   RowTools tools;
+  // A trial is left unfinished once its bytes come to this many: it has
+  // lost already.
+  std::size_t most = static_cast<std::size_t>(-1);
 
   bool changed(int c) const { return (*changes)[Count(c - 1)] != 0; }
   void shows(int from, int count, const DrawnCell& d) const {
@@ -62,13 +65,25 @@ struct RowJob {
 };
 
 // How a row is to be written: each cell's form, and the runs of equal ones.
+// The wanted cells themselves until a run is put in another form: a copy of
+// them then.
 struct RowForm {
-  std::vector<DrawnCell> cells;
+  const DrawnCell* cells;
+  int width;
+  std::vector<DrawnCell> own;
   std::array<int, kColumns> runStart, runEnd;  // NOLINT(cppcoreguidelines-pro-type-member-init): findRuns fills them
 
-  RowForm(const DrawnCell* want, int w) : cells(want, want + w) { findRuns(); }
+  RowForm(const DrawnCell* want, int w) : cells(want), width(w) { findRuns(); }
+  // The cells to change, from c to end (from 1), made the form's own first.
+  DrawnCell* change(int c) {
+    if (own.empty()) {
+      own.assign(cells, cells + width);
+      cells = own.data();
+    }
+    return own.data() + c - 1;
+  }
   void findRuns() {
-    const int w = static_cast<int>(cells.size());
+    const int w = width;
     for (int c = 1; c <= w; ++c) {
       const bool joins = c > 1 && cells[Count(c - 1)] == cells[Count(c - 2)];
       runStart[Count(c - 1)] = joins ? runStart[Count(c - 2)] : c;
@@ -144,7 +159,9 @@ void RowPainter::gap(RowJob& job, int& c, int limit) const {
     Pen trial = job.pen;
     std::string again;
     std::vector<DrawnCell> shows;  // only where the shown row is told
-    for (int k = c; k < n; ++k) {
+    // Written only as far as they can still cost no more than the move.
+    const std::size_t most = MotionSize(job.pen, job.termRow, n + job.colOffset, runs_.caps());
+    for (int k = c; k < n && again.size() <= most; ++k) {
       runs_.put(again, trial, job.form[k - 1]);
       if (job.cells != nullptr) shows.push_back(CellRuns::ShownAs(job.form[k - 1], trial));
     }
@@ -201,15 +218,26 @@ void RowPainter::writeRun(RowJob& job, int& c, int limit, int tail) const {
   const DrawnCell& cell = job.form[c - 1];
   runs_.put(job.out, job.pen, cell);
   k = runs_.repeatable(c + job.colOffset, k);
+  const int start = c;
   const auto shows = [&](const DrawnCell& shown) {
     job.shows(c, 1, shown);
     c += repeatRun(job, c, k, shown) ? k : 1;
   };
   // A joined block shows the background in effect (made only where told).
-  if (cell.joinedBlock && job.cells != nullptr) {
+  const bool joined = cell.joinedBlock && job.cells != nullptr;
+  if (joined) {
     shows(CellRuns::ShownAs(cell, job.pen));
   } else {
     shows(cell);
+  }
+  // Where no repeat, erase or run of shades can take the cells after it,
+  // the changed ones of its run that follow are each that cell again, the
+  // pen already there and the look in effect: written here at once.
+  if (job.tools.repeat || cell.evenShade || (job.tools.eraseRuns && job.erasable(start))) return;
+  const int end = std::min(job.runEnd[start - 1], limit);
+  for (; c <= end && job.changed(c); ++c) {
+    runs_.put(job.out, job.pen, cell);
+    job.shows(c, 1, joined ? CellRuns::ShownAs(cell, job.pen) : cell);
   }
 }
 
@@ -222,6 +250,7 @@ void RowPainter::row(RowJob& job) const {
   const int tail = tailStart(job, first, last);
   const int limit = std::min(last, tail - 1);
   for (int c = first; c <= limit;) {
+    if (job.out.size() >= job.most) return;
     if (job.changed(c)) {
       writeRun(job, c, limit, tail);
     } else {
@@ -242,7 +271,7 @@ RowJob RowPainter::newJob(int r, const Pen& pen, const RowForm& form, const std:
   job.termRow = runs_.termRow(r);
   job.colOffset = runs_.area().left;
   job.termCols = runs_.termCols();
-  job.form = form.cells.data();
+  job.form = form.cells;
   job.runStart = form.runStart.data();
   job.runEnd = form.runEnd.data();
   job.changes = &changes;
@@ -255,9 +284,10 @@ RowJob RowPainter::newJob(int r, const Pen& pen, const RowForm& form, const std:
 }
 
 std::size_t RowPainter::tryRow(int r, const Pen& pen, const RowForm& form, const std::vector<char>& changes,
-                               RowTools tools) const {
+                               RowTools tools, std::size_t most) const {
   trialRoom_.clear();
   RowJob job = newJob(r, pen, form, changes, tools, std::move(trialRoom_));
+  job.most = most;
   row(job);
   trialRoom_ = std::move(job.out);
   return trialRoom_.size();
@@ -299,9 +329,13 @@ void RowPainter::bestRow(ShownFrame& shown, int r, Pen& pen, std::string& out) c
     out = std::move(job.out);
     return;
   }
-  for (const RowTools& tools : sets) {
-    const std::size_t size = tryRow(r, pen, form, changes, tools);
-    if (bestSize == 0 || size < bestSize) bestSize = size, bestTools = tools;
+  // The sets tried last first (those with the most tools, the shortest as a
+  // rule), so that the others can be left unfinished early. Of sets that
+  // come to the same the first in the list is kept, as each one tried now
+  // is: a set is left unfinished once it costs more than the best so far.
+  for (std::size_t k = sets.size(); k-- > 0;) {
+    const std::size_t size = tryRow(r, pen, form, changes, sets[k], bestSize == 0 ? static_cast<std::size_t>(-1) : bestSize + 1);
+    if (bestSize == 0 || size <= bestSize) bestSize = size, bestTools = sets[k];
   }
   otherForms(r, pen, form, changes, bestTools, bestSize);
   RowJob job = newJob(r, pen, form, changes, bestTools, std::move(out));
@@ -355,12 +389,12 @@ void RowPainter::otherForms(int r, const Pen& pen, RowForm& form, const std::vec
       ++trials;
       // The runs stay: a run of the wanted cells in one form is one still.
       // Not yet tried, the run is in its wanted form until then.
-      std::fill(form.cells.begin() + c - 1, form.cells.begin() + end, *other);
-      const std::size_t size = tryRow(r, pen, form, changes, tools);
+      std::fill_n(form.change(c), end - c + 1, *other);
+      const std::size_t size = tryRow(r, pen, form, changes, tools, bestSize);
       if (size < bestSize) {
         bestSize = size;
       } else {
-        std::copy(want + c - 1, want + end, form.cells.begin() + c - 1);
+        std::copy(want + c - 1, want + end, form.change(c));
       }
     }
     c = end + 1;

@@ -47,9 +47,10 @@ class RowPainter {
   // A row's job, its bytes put on to `room`.
   RowJob newJob(int r, const Pen& pen, const RowForm& form, const std::vector<char>& changes, RowTools tools,
                 std::string room) const;
-  // The size of the row's bytes in that encoding.
-  std::size_t tryRow(int r, const Pen& pen, const RowForm& form, const std::vector<char>& changes,
-                     RowTools tools) const;
+  // The size of the row's bytes in that encoding; at least `most` where
+  // they come to that many (the trial is then left unfinished).
+  std::size_t tryRow(int r, const Pen& pen, const RowForm& form, const std::vector<char>& changes, RowTools tools,
+                     std::size_t most) const;
   void row(RowJob& job) const;
   int tailStart(const RowJob& job, int first, int last) const;
   void gap(RowJob& job, int& c, int limit) const;

@@ -56,8 +56,14 @@ struct ShownFrame {
   bool fullMargins = false;     // the scroll region is known to be the whole screen
   std::vector<DrawnCell> room;  // the writer's room for the wanted cells, reused frame after frame
   // Console cells as they were last turned into terminal cells (for the
-  // same setup as `drawnKey`), kept from one frame to the next.
-  std::vector<std::pair<Cell, DrawnCell>> looks;
+  // same setup as `drawnKey`), kept from one frame to the next: a table
+  // found by a number for the console cell (0 in a slot not taken), and the
+  // number of slots taken.
+  struct Looks {
+    std::vector<std::pair<std::uint32_t, DrawnCell>> slots;
+    std::size_t taken = 0;
+  };
+  Looks looks;
   // The picture the area shows, as last written, and how it was turned into
   // terminal cells: the next frame compares only the rows whose cells differ
   // from it. `drawnRows` 0: nothing is known of it (all rows are compared).

@@ -84,6 +84,18 @@ void StretchPainter::stretchBody(const Stretch& s, Pen& pen, DrawnCell* cells, S
   for (int c = s.first; c <= s.last;) {
     int same = 1;
     while (c + same <= s.last && want[c + same - 1] == want[c - 1]) ++same;
+    // Where neither a repeat nor the alternate set's shades can take them,
+    // equal cells are each written alone, at once.
+    const DrawnCell& cell = want[c - 1];
+    if (!cell.evenShade && (cell.acs || !runs_.caps().repeatChar)) {
+      for (const int end = c + same; c < end; ++c) {
+        runs_.put(out, pen, cell);
+        if (cells == nullptr) continue;
+        cells[c - 1] = cell;
+        if (cell.joinedBlock) cells[c - 1].look.bg = pen.held->bg;  // as CellRuns::ShownAs
+      }
+      continue;
+    }
     for (int left = same; left > 0;) {
       const int written = equalCells(want[c - 1], c, left, pen, cells, out);
       c += written;
@@ -414,8 +426,7 @@ struct Search {
     return costs.of(i, pen.held.has_value(), leavesOpen, [&](std::size_t k) {
       const Stretch& o = stretches[k];
       if (pen.held && o.needs.metBy(*pen.held)) return std::size_t{0};
-      std::optional<Look> h = pen.held;
-      return SgrChange(h, o.needs.from(pen.held, runs.want(o.row, o.first)), true).size();
+      return SgrChangeSize(pen.held, o.needs.from(pen.held, runs.want(o.row, o.first)), true);
     });
   }
   // MotionSize to stretch i.

@@ -39,6 +39,7 @@ int g_outFlags = -1;  // the output's file status flags as found; -1: never chan
 volatile sig_atomic_t g_cut = 0;  // the output stopped inside a frame
 int g_pipe[2] = {-1, -1};
 volatile sig_atomic_t g_pending = 0;
+volatile sig_atomic_t g_handedBack = 0;  // the restore was written by a handler
 bool g_installed = false;
 
 // Every signal whose default action ends the program. The faults come first:
@@ -140,6 +141,7 @@ void RestoreTerminal() {
     // When not even the CAN fits, the terminal takes nothing: the restore
     // is not waited for a second time.
     if (g_cut == 0 || WriteBriefly(g_outFd, "\x18", 1)) WriteBriefly(g_outFd, g_restore, g_restoreLength);
+    g_handedBack = 1;
     tcsetattr(g_inFd, TCSANOW, &g_saved);
     if (flags >= 0) fcntl(g_outFd, F_SETFL, flags);
   }
@@ -296,6 +298,12 @@ void Uninstall() {
 int WakeFd() { return g_pipe[0]; }
 
 bool AnyPending() { return g_pending != 0; }
+
+bool TakeHandedBack() {
+  const bool handedBack = g_handedBack != 0;
+  g_handedBack = 0;
+  return handedBack;
+}
 
 unsigned TakePending() {
   char buffer[64];

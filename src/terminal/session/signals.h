@@ -65,4 +65,9 @@ int WakeFd();
 // Drains the self-pipe and returns (and clears) the pending signals.
 unsigned TakePending();
 
+// True (once) when a handler has written the restore since the last call:
+// the modes it undoes must be set again, once, however many signals told
+// of the stop.
+bool TakeHandedBack();
+
 }  // namespace nuvo::terminal_signals

@@ -83,7 +83,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error, const
   const MouseUse mouse = !options.mouse              ? MouseUse::kNever
                          : b->caps_.reportsMouse ? MouseUse::kAlways
                                                  : MouseUse::kIfAnswered;
-  b->entryModes_ = EntryModes{b->caps_.keypadTransmit, b->caps_.keypadLocal, mouse};
+  b->entryModes_ = EntryModes{b->caps_.keypadTransmit, b->caps_.keypadLocal, mouse, FeaturesOfEntry(term).titleStack};
   b->modes_ = PlanModes(TerminalAnswers{}, b->entryModes_);
   b->decoder_.setKeyStrings(b->caps_.keys);
   b->decoder_.setMouseReports(b->modes_.mouse);
@@ -112,7 +112,8 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error, const
   b->raw_.c_cc[VTIME] = 0;
   b->finished_ = false;
   b->heardAt_ = b->monotonic();
-  b->enterRawMode();
+  b->limits_ = SessionLimits(options.limits, b->heardAt_);
+  b->enterRawMode(false);
   b->querySize();
   b->invalidate();
   return b;
@@ -146,11 +147,11 @@ void TerminalBackend::finish() {
 
 // At the start and again after a stop, whose restore undid it all (the
 // output's flags too).
-void TerminalBackend::enterRawMode() {
+void TerminalBackend::enterRawMode(bool modes) {
   while (tcsetattr(kIn, TCSANOW, &raw_) != 0 && errno == EINTR) {
   }
   makeOutputNonBlocking();
-  if (!modes_.enter.empty()) writeOut(modes_.enter);
+  if (modes && !modes_.enter.empty()) writeOut(modes_.enter);
 }
 
 // The flags belong to the open terminal, which the shell that started the
@@ -330,18 +331,36 @@ void TerminalBackend::hangUp() {
   _exit(129);
 }
 
+std::optional<InputEvent> TerminalBackend::noteKey(std::optional<InputEvent> e) {
+  if (e && e->kind != InputKind::kQuit) limits_.keyAt(monotonic());
+  return e;
+}
+
+// The terminal is handed back as on every way out (finish() gives up on a
+// reader that takes nothing), then the line that says why, written the same
+// way, and the limit's own status.
+void TerminalBackend::endIfLimitPassed(Micros now) {
+  const std::optional<SessionLimits::End> end = limits_.passed(now);
+  if (!end) return;
+  finish();
+  const std::string line = limits_.words(*end) + "\r\n";
+  terminal_signals::WriteBriefly(kOut, line.data(), line.size());
+  _exit(SessionLimits::Status(*end));
+}
+
 std::optional<InputEvent> TerminalBackend::waitInput(std::optional<Micros> timeout) {
   const std::optional<Micros> deadline = timeout ? std::optional<Micros>(monotonic() + *timeout) : std::nullopt;
   for (bool asked = false;; asked = true) {
     if (drawPending_) render();
     if (auto e = takeSignals()) return e;
-    if (auto e = takeDecoded()) return e;
-    if (auto e = gate_.release(noticeShown_)) return e;
+    if (auto e = noteKey(takeDecoded())) return e;
+    if (auto e = noteKey(gate_.release(noticeShown_))) return e;
     const Micros now = monotonic();
     // The terminal is asked at least once, even with no time left, unless
     // it has just said that nothing more is there.
     const bool fresh = askedAt_ && now - *askedAt_ < kFreshAnswer;
     if (deadline && now >= *deadline && (asked || fresh)) return std::nullopt;
+    endIfLimitPassed(now);
     checkAlive(now);
     sleepAndRead(now, deadline);
   }
@@ -355,7 +374,9 @@ std::optional<InputEvent> TerminalBackend::takeSignals() {
         // The stop's restore went out after whatever of the last frame the
         // terminal had taken: the rest is no use now, the picture is redrawn.
         dropUnsent();
-        enterRawMode();
+        // Once for each restore the handlers wrote: the title stack is
+        // pushed as often as it is popped.
+        enterRawMode(terminal_signals::TakeHandedBack());
         // Whatever ran meanwhile may have put the character sets back.
         if (!caps_.enableAcs.empty()) writeOut(caps_.enableAcs);
       },
@@ -387,6 +408,7 @@ void TerminalBackend::sleepAndRead(Micros now, std::optional<Micros> deadline) {
   std::optional<Micros> until = deadline;
   if (const auto d = decoder_.deadline(); d && (!until || *d < *until)) until = d;
   if (const auto d = aliveDeadline(); d && (!until || *d < *until)) until = d;
+  if (const auto d = limits_.deadline(); d && (!until || *d < *until)) until = d;
   timespec ts{};
   timespec* tsp = nullptr;
   if (until) {

@@ -16,6 +16,7 @@
 #include "terminal/input/input_gate.h"
 #include "terminal/input/key_decoder.h"
 #include "terminal/output/palette.h"
+#include "terminal/session/session_limits.h"
 #include "terminal/session/terminal_modes.h"
 #include "terminal/session/terminfo.h"
 
@@ -24,6 +25,7 @@ namespace nuvo {
 // What the user chose on the command line.
 struct TerminalOptions {
   bool mouse = true;  // false: the terminal's mouse is left to the terminal (its own selection)
+  SessionLimitOptions limits;  // the host's idle time and lifetime (none by default)
 };
 
 class TerminalBackend final : public Backend {
@@ -52,7 +54,9 @@ class TerminalBackend final : public Backend {
  private:
   TerminalBackend() = default;
 
-  void enterRawMode();
+  // Raw mode, and the modes' way in where `modes` (they go with the first
+  // frame at the start, and again after a stop that gave them back).
+  void enterRawMode(bool modes);
   void querySize();
   void invalidate();
   void render();
@@ -81,6 +85,10 @@ class TerminalBackend final : public Backend {
   std::string restoreSequence() const;
   void updateRestore();
   [[noreturn]] void hangUp();
+  // The host's limits: a key or press starts the idle time again; once a
+  // limit has passed the run ends, whatever the terminal does.
+  std::optional<InputEvent> noteKey(std::optional<InputEvent> e);
+  void endIfLimitPassed(Micros now);
 
   TerminalCapabilities caps_;
   ColourDepth depth_ = ColourDepth::k16;
@@ -136,6 +144,8 @@ class TerminalBackend final : public Backend {
   Micros heardAt_{0};
   bool drewSinceHeard_ = false;
   std::optional<Micros> askedAliveAt_;
+  // The idle time and lifetime, counted from Open().
+  SessionLimits limits_;
   // The output's file status flags as found (-1 until read).
   int outFlags_ = -1;
 

@@ -9,12 +9,12 @@ namespace {
 // U+2588 from the font, which leaves a line between rows; tmux and screen
 // answer for themselves while another terminal draws.
 constexpr std::array<TerminalFeatures, 9> kTerminals{{
-    {.answerName = "kitty", .entryFamily = "kitty", .entryName = "xterm-kitty", .drawsBlocks = true},
+    {.answerName = "kitty", .entryFamily = "kitty", .entryName = "xterm-kitty", .drawsBlocks = true, .titleStack = true},
     {.answerName = "foot", .entryFamily = "foot", .drawsBlocks = true},
     {.answerName = "WezTerm", .entryFamily = "wezterm", .drawsBlocks = true},
     {.answerName = "contour", .entryFamily = "contour", .drawsBlocks = true},
     {.entryFamily = "alacritty", .drawsBlocks = true},
-    {.answerName = "XTerm", .xtermModes = true},
+    {.answerName = "XTerm", .xtermModes = true, .titleStack = true},
     {.answerName = "tmux", .entryFamily = "tmux", .acsShadeIsText = true},
     {.answerName = "screen"},
     {.entryFamily = "linux", .answersQueries = false},

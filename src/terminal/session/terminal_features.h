@@ -28,6 +28,9 @@ struct TerminalFeatures {
   // It answers queries: false where it would show them instead (the Linux
   // console knows only the device attributes request).
   bool answersQueries = true;
+  // It keeps a stack of window titles (CSI 22 ; 0 t pushes, CSI 23 ; 0 t
+  // pops): the program may name the window and give the user's title back.
+  bool titleStack = false;
 };
 
 // The features of the terminal TERM names: its row, or a row of defaults.

@@ -41,6 +41,7 @@ void TerminalAnswers::take(const TerminalReply& reply) {
       const TerminalFeatures* features = FeaturesOfAnswer(reply.text);
       if (features != nullptr && features->xtermModes) xterm = true;
       drawsBlocks = features != nullptr && features->drawsBlocks;
+      titleStack = features != nullptr && features->titleStack;
       break;
     }
     case TerminalReply::Kind::kSecondaryAttributes:
@@ -100,15 +101,32 @@ ModePlan PlanAnswered(const TerminalAnswers& a) {
 
 }  // namespace
 
+PasteModes BracketedPasteModes() { return {"\x1b[?2004h", "\x1b[?2004l"}; }
+
+TitleModes WindowTitleModes(bool titleStack) {
+  if (!titleStack) return {};
+  // Both the window title and the icon name, pushed together and set together.
+  return {"\x1b[22;0t\x1b]0;Nuvo\x07", "\x1b[23;0t"};
+}
+
+// The title known from the entry comes first on the way in; one known only
+// from the answers comes last, so that the plan still only adds to the one
+// made before them.
 ModePlan PlanModes(const TerminalAnswers& answers, const EntryModes& entry) {
   ModePlan plan = PlanAnswered(answers);
   const bool answeredMouse = (answers.sgrMouse >= 1 && answers.sgrMouse <= 3) || answers.xterm;
   plan.mouse = entry.mouse == MouseUse::kAlways || (entry.mouse == MouseUse::kIfAnswered && answeredMouse);
-  std::string enter = entry.keypadTransmit;
+  plan.title = entry.titleStack || answers.titleStack;
+  const TitleModes title = WindowTitleModes(plan.title);
+  const PasteModes paste = BracketedPasteModes();
+  std::string enter = (entry.titleStack ? title.enter : std::string()) + entry.keypadTransmit + paste.enter;
   if (plan.mouse) enter += kMouseOn;
   plan.enter = enter + plan.enter;
+  if (!entry.titleStack) plan.enter += title.enter;
   if (plan.mouse) plan.leave += kMouseOff;
+  plan.leave += paste.leave;
   plan.leave += entry.keypadLocal;
+  plan.leave += title.leave;
   return plan;
 }
 

@@ -21,6 +21,13 @@
 //   first frame on where the entry has kmous, otherwise once the terminal
 //   answers as one that reports the mouse (it knows mode 1006, or it is
 //   xterm); never where the user keeps the mouse for the terminal.
+// - Bracketed paste (mode 2004): from the first frame on, so that a paste
+//   comes marked and is typed as text (the key decoder), never as keys.
+//   A terminal that does not know the mode ignores it.
+// - The window's title: where the table of terminals says the terminal
+//   keeps a title stack (by its entry before the first frame, else by its
+//   XTVERSION answer), the title is pushed, set to "Nuvo" and popped on the
+//   way out; elsewhere it is left alone, as it could not be given back.
 // - Full blocks as the glyph U+2588: where the terminal's name (XTVERSION)
 //   is one the table of terminals (terminal_features.h) says draws the
 //   block elements itself, so that the glyph fills the cell edge to edge.
@@ -42,6 +49,7 @@ struct TerminalAnswers {
   bool xterm = false;  // XTVERSION "XTerm(...)" or secondary attributes of type 41
   int cursorShape = -1;  // DECSCUSR value in effect before the program changed it
   bool drawsBlocks = false;  // XTVERSION names a terminal that draws U+2588 edge to edge
+  bool titleStack = false;   // XTVERSION names a terminal that keeps a title stack
 
   void take(const TerminalReply& reply);
 };
@@ -56,13 +64,31 @@ struct EntryModes {
   std::string keypadTransmit;  // smkx
   std::string keypadLocal;     // rmkx
   MouseUse mouse = MouseUse::kNever;
+  bool titleStack = false;  // the entry's terminal keeps a title stack (the table of terminals)
 };
+
+// Bracketed paste, on with the first frame and off on every way out.
+struct PasteModes {
+  std::string enter;
+  std::string leave;
+};
+PasteModes BracketedPasteModes();
+
+// The window's title while the program runs: the user's pushed on the
+// terminal's title stack and "Nuvo" set, then popped on every way out.
+// Nothing where the terminal keeps no title stack.
+struct TitleModes {
+  std::string enter;
+  std::string leave;
+};
+TitleModes WindowTitleModes(bool titleStack);
 
 struct ModePlan {
   bool keyboardProtocol = false;
   bool synchronizedOutput = false;
   bool blockGlyphJoins = false;  // full blocks may be drawn as U+2588 (never turns the entry's off)
   bool mouse = false;  // button presses are reported
+  bool title = false;  // the window is named "Nuvo", its title pushed and popped
   std::string enter;  // on the way in, and after every stop
   std::string leave;  // on every way out, stops included
   // Puts back the cursor shape the terminal reported, or the terminal's

@@ -262,7 +262,8 @@ const Case kReplies[] = {
     {"unfinished OSC is dropped", "\x1b]4;255;rgb:ff", {}},
     {"Alt+P alone", "\x1bP", {X(scan::AltLetter('P'))}},
     // ESC P with what no reply begins with is Alt+P and typed keys.
-    {"Alt+P then keys", "\x1bPa\x1bP1x\x1bP>a\x1bP0+x", {X(scan::AltLetter('P')), C('a'), X(scan::AltLetter('P')), C('1'), C('x'), X(scan::AltLetter('P')), C('>'), C('a'), X(scan::AltLetter('P')), C('0'), C('+'), C('x')}},
+    {"ESC P and text at once is a string, skipped", "\x1bPa\x1bP1x\x1bP>a\x1bP0+x", {}},
+    {"Alt+P then a control key", "\x1bP\r\x1bP1\t", {X(scan::AltLetter('P')), C(code::kEnter), X(scan::AltLetter('P')), C('1'), C(code::kTab)}},
     {"Alt+P then a key sequence", "\x1bP\x1b[A\x1bP1\x1b", {X(scan::AltLetter('P')), X(scan::kUp), X(scan::AltLetter('P')), C('1'), C(code::kEsc)}},
     {"Alt+P begun like a reply", "\x1bP1+", {X(scan::AltLetter('P')), C('1'), C('+')}},
 };
@@ -362,7 +363,7 @@ const Case kProtocol[] = {
     {"Pause alone", "\x1b[57362u\x1b[57362;1:3u", {Mod()}},
     // ESC that begins no sequence is Esc: Alt is reported by itself.
     {"ESC and a key is never Alt", "\x1b" "a\x1b" "1\x1b\x7f", {C(code::kEsc), C('a'), C(code::kEsc), C('1'), C(code::kEsc), C(code::kBackspace)}},
-    {"ESC P and a key", "\x1bPa", {C(code::kEsc), C('P'), C('a')}},
+    {"a device control string is no key", "\x1bPa\x1b\\", {}},
     // Keys the console has no key for.
     {"F13, media keys, Menu", "\x1b[57376u\x1b[57428u\x1b[57441;1:2u\x1b[57363u", {}},
     {"control codes typed as text", "\x1b[0u\x1b[1u", {}},
@@ -514,7 +515,9 @@ INSTANTIATE_TEST_SUITE_P(Pieces, TimedTable, ::testing::ValuesIn(kTimed),
                          [](const ::testing::TestParamInfo<TimedCase>& row) { return Identifier(row.param.name); });
 
 TEST(KeyDecoderReplies, WithoutQueriesEscPIsAltPAndReportsStillNoKeys) {
-  EXPECT_EQ(Show(DecodeAll("\x1bPx")), Show({X(scan::AltLetter('P')), C('x')}));
+  EXPECT_EQ(Show(DecodeAll("\x1bP")), Show({X(scan::AltLetter('P'))}));
+  // More right behind it: a device control string, no reply of ours, skipped.
+  EXPECT_EQ(Show(DecodeAll("\x1bPx")), "");
   // Whatever arrives unasked leaks nothing into the line.
   EXPECT_EQ(Show(DecodeAll("\x1b]4;1;rgb:0/0/0\x1b\\\x1b[?1;2c")), Show({Entry(1), Attributes()}));
 }
@@ -526,7 +529,7 @@ TEST(KeyDecoderReplies, AReplySplitAcrossSlowReadsStillDecodes) {
   Micros now{1000};
   for (const char c : reply) {
     d.feed(std::string(1, c), now);
-    now += Micros{100'000};  // far past the escape delay, within the reply's
+    now += Micros{30'000};  // past the escape delay, within the reply's (all of it within the reply wait)
     d.advance(now);
   }
   std::vector<DecodedInput> out;

@@ -161,10 +161,20 @@ std::optional<std::string> WithoutKeypadTransmit(const std::string& bytes) {
   return std::nullopt;
 }
 
-class EntryKeys : public ::testing::TestWithParam<const char*> {};
+// A key no modifier makes: the plain form of a named key, a function key
+// alone, a keypad key.
+bool IsPlain(const std::string& name) {
+  if (name.compare(0, 2, "kf") == 0 || name.compare(0, 2, "kp") == 0 || name == "kent") return true;
+  for (const Named& n : kNamed) {
+    if (name == n.plain || name == n.stem) return true;  // Shift with a cursor key is the key on the PC
+  }
+  return false;
+}
 
-TEST_P(EntryKeys, EveryKeyStringDecodesToItsPcKey) {
-  const std::string term = GetParam();
+// Every key string of the entry arrives as its key; where two keys share
+// bytes (two of the entry's strings, or one and a plain key's string as the
+// terminal sends it without keypad transmit), the plain key.
+void CheckEntryKeys(const std::string& term) {
   const auto listed = Listed(term);
   ASSERT_TRUE(listed) << "infocmp does not know " << term << " (ncurses-base and ncurses-term hold it)";
   TerminalCapabilities caps;
@@ -173,11 +183,23 @@ TEST_P(EntryKeys, EveryKeyStringDecodesToItsPcKey) {
   EXPECT_EQ(caps.keypadTransmit, listed->count("smkx") ? listed->at("smkx") : "");
   EXPECT_EQ(caps.keypadLocal, listed->count("rmkx") ? listed->at("rmkx") : "");
   EXPECT_EQ(caps.reportsMouse, listed->count("kmous") == 1);
+  const std::map<std::string, Key> expected = ExpectedKeys();
+  std::map<std::string, Key> plainBytes;  // the bytes of a plain key, as sent with keypad transmit and without
+  for (const auto& [name, key] : expected) {
+    const auto it = listed->find(name);
+    if (it == listed->end() || it->second.empty() || !IsPlain(name)) continue;
+    plainBytes.emplace(it->second, key);
+    if (const auto plain = WithoutKeypadTransmit(it->second); plain && !caps.keypadTransmit.empty()) {
+      plainBytes.emplace(*plain, key);
+    }
+  }
   int checked = 0;
-  for (const auto& [name, key] : ExpectedKeys()) {
+  for (const auto& [name, named] : expected) {
     const auto it = listed->find(name);
     if (it == listed->end() || it->second.empty()) continue;
     const std::string& bytes = it->second;
+    const auto shared = plainBytes.find(bytes);
+    const Key key = !IsPlain(name) && shared != plainBytes.end() ? shared->second : named;
     EXPECT_EQ(Decode(caps.keys, bytes), ShowKey(key)) << term << " " << name << " " << ::testing::PrintToString(bytes);
     ++checked;
     if (const auto plain = WithoutKeypadTransmit(bytes); plain && !caps.keypadTransmit.empty()) {
@@ -188,6 +210,34 @@ TEST_P(EntryKeys, EveryKeyStringDecodesToItsPcKey) {
   EXPECT_GE(checked, 12) << "the entry lists its cursor and function keys";
 }
 
+// Points TERMINFO at a directory while it lives.
+class TerminfoDirectory {
+ public:
+  explicit TerminfoDirectory(const std::string& directory) {
+    const char* before = std::getenv("TERMINFO");
+    had_ = before != nullptr;
+    if (had_) saved_ = before;
+    setenv("TERMINFO", directory.c_str(), 1);
+  }
+  ~TerminfoDirectory() {
+    if (had_) {
+      setenv("TERMINFO", saved_.c_str(), 1);
+    } else {
+      unsetenv("TERMINFO");
+    }
+  }
+  TerminfoDirectory(const TerminfoDirectory&) = delete;
+  TerminfoDirectory& operator=(const TerminfoDirectory&) = delete;
+
+ private:
+  bool had_ = false;
+  std::string saved_;
+};
+
+class EntryKeys : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EntryKeys, EveryKeyStringDecodesToItsPcKey) { CheckEntryKeys(GetParam()); }
+
 INSTANTIATE_TEST_SUITE_P(Debian, EntryKeys,
                          ::testing::Values("st-256color", "rxvt-unicode-256color", "rxvt-unicode", "linux", "screen",
                                            "screen-256color", "tmux-256color", "xterm", "xterm-256color", "putty",
@@ -197,6 +247,52 @@ INSTANTIATE_TEST_SUITE_P(Debian, EntryKeys,
                            for (const char c : std::string(p.param)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });
+
+// The putty entry as Debian 13's ncurses 6.5 gives it (as Debian 12's 6.4
+// but for Ctrl with the arrows, named by the bytes of the plain arrows
+// without keypad transmit), and entries made to share bytes between two
+// keys: the plain key wins, on both releases.
+TEST(EntryKeys, WhereTwoKeysShareBytesThePlainKeyWins) {
+  const testing::TerminfoEntries entries(
+      "nuvo-putty-6.5|putty as ncurses 6.5 describes it,\n"
+      "\tkLFT5=\\E[D, kRIT5=\\E[C, kUP5=\\E[A, kDN5=\\E[B, use=putty,\n"
+      "nuvo-shared-keys|two of its keys with the same bytes,\n"
+      "\tkDC5=\\E[3~, kHOM3=\\E[1~, kIC3=\\E[2~, kEND5=\\E[1;3F, kend=\\E[1;3F, kLFT5=\\Eb, use=xterm-256color,\n");
+  if (!entries.ok()) GTEST_SKIP() << "tic could not compile the test entries";
+  const TerminfoDirectory directory(entries.directory());
+  {
+    SCOPED_TRACE("the table of every key of putty as 6.5 gives it");
+    CheckEntryKeys("nuvo-putty-6.5");
+  }
+  TerminalCapabilities caps;
+  std::string error;
+  ASSERT_TRUE(ReadTerminfo("nuvo-putty-6.5", -1, &caps, &error)) << error;
+  struct Row {
+    const char* name;
+    std::string bytes;
+    Key key;
+  };
+  const Row putty[] = {
+      {"Left without keypad transmit, Ctrl+Left by the entry", "\x1b[D", Key::Extended(scan::kLeft)},
+      {"Up likewise", "\x1b[A", Key::Extended(scan::kUp)},
+      {"Left in keypad transmit mode", "\x1bOD", Key::Extended(scan::kLeft)},
+      {"Ctrl+Left in xterm's form, which the entry does not name", "\x1b[1;5D", Key::Extended(scan::kCtrlLeft)},
+  };
+  for (const Row& r : putty) {
+    EXPECT_EQ(Decode(caps.keys, r.bytes), ShowKey(r.key)) << r.name;
+  }
+  ASSERT_TRUE(ReadTerminfo("nuvo-shared-keys", -1, &caps, &error)) << error;
+  const Row shared[] = {
+      {"Delete over the entry's Ctrl+Delete with its bytes", "\x1b[3~", Key::Extended(scan::kDelete)},
+      {"Home over Alt+Home", "\x1b[1~", Key::Extended(scan::kHome)},
+      {"Insert over Alt+Insert", "\x1b[2~", Key::Extended(scan::kInsert)},
+      {"the entry's End over its Ctrl+End with the same bytes", "\x1b[1;3F", Key::Extended(scan::kEnd)},
+      {"two keys with modifiers: the entry's over the table's Alt+B", "\x1b" "b", Key::Extended(scan::kCtrlLeft)},
+  };
+  for (const Row& r : shared) {
+    EXPECT_EQ(Decode(caps.keys, r.bytes), ShowKey(r.key)) << r.name;
+  }
+}
 
 // An entry whose keys the decoder's own table reads otherwise: the entry's
 // reading wins, and keys it does not name keep the table's.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <vector>
+
 namespace nuvo {
 namespace {
 
@@ -117,11 +120,38 @@ TEST(Palette, SgrChangeSendsOnlyWhatDiffers) {
   };
   for (const Row& r : rows) {
     std::optional<Look> held = r.held;
+    EXPECT_EQ(SgrChangeSize(r.held, r.wanted, r.foregroundShows), std::string_view(r.sgr).size()) << r.name;
     EXPECT_EQ(SgrChange(held, r.wanted, r.foregroundShows), r.sgr) << r.name;
     ASSERT_TRUE(held.has_value());
     EXPECT_EQ(held->bg, r.wanted.bg) << r.name;
     if (r.foregroundShows) {
       EXPECT_EQ(held->fg, r.wanted.fg) << r.name;
+    }
+  }
+}
+
+// The size counted without writing is the size written, from every look to
+// every other at every depth, with the foreground shown or not.
+TEST(Palette, SgrChangeSizeIsTheSizeOfTheChange) {
+  const ColourDepth depths[] = {ColourDepth::k8, ColourDepth::k16Foreground, ColourDepth::k16, ColourDepth::k256,
+                                ColourDepth::kDirect};
+  for (const ColourDepth depth : depths) {
+    std::vector<Look> looks;
+    for (int fg = 0; fg < 16; fg += 3) {
+      for (int bg = 0; bg < 16; bg += 5) {
+        for (const bool blink : {false, true}) looks.push_back(CellLook(fg, bg, blink, depth));
+      }
+    }
+    for (const Look& to : looks) {
+      for (const bool foregroundShows : {true, false}) {
+        std::optional<Look> unknown;
+        EXPECT_EQ(SgrChangeSize(std::nullopt, to, foregroundShows), SgrChange(unknown, to, foregroundShows).size());
+        for (const Look& from : looks) {
+          std::optional<Look> held = from;
+          ASSERT_EQ(SgrChangeSize(from, to, foregroundShows), SgrChange(held, to, foregroundShows).size())
+              << static_cast<int>(depth) << " " << foregroundShows;
+        }
+      }
     }
   }
 }

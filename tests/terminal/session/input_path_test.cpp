@@ -35,20 +35,20 @@ TEST(InputPath, RestoreUndoesThePlanAndShowsTheCursorLast) {
   };
   const Row rows[] = {
       {"keyboard flags popped, the shape put back", kitty, caps, true,
-       "\x1b[0m\x1b[<u\x1b(B\x1b[H\x1b[2J\x1b[1 q\x1b[?12l\x1b[?25h"},
+       "\x1b[0m\x1b[<u\x1b[?2004l\x1b(B\x1b[H\x1b[2J\x1b[1 q\x1b[?12l\x1b[?25h"},
       {"the shape left alone where the program kept it", kitty, caps, false,
-       "\x1b[0m\x1b[<u\x1b(B\x1b[H\x1b[2J\x1b[?12l\x1b[?25h"},
+       "\x1b[0m\x1b[<u\x1b[?2004l\x1b(B\x1b[H\x1b[2J\x1b[?12l\x1b[?25h"},
       {"xterm's saved Alt modes restored", xterm, caps, false,
-       "\x1b[0m\x1b[?1036;1039r\x1b(B\x1b[H\x1b[2J\x1b[?12l\x1b[?25h"},
+       "\x1b[0m\x1b[?1036;1039r\x1b[?2004l\x1b(B\x1b[H\x1b[2J\x1b[?12l\x1b[?25h"},
       {"an entry that cannot show the cursor, nor shape it", kitty, civisOnly, true,
-       "\x1b[0m\x1b[<u\x1b(B\x1b[H\x1b[2J"},
+       "\x1b[0m\x1b[<u\x1b[?2004l\x1b(B\x1b[H\x1b[2J"},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(RestoreSequence(PlanModes(row.answers), row.caps, row.shapeChanged), row.restore) << row.name;
   }
   // The entry's keypad transmit mode is reset after the answers' modes.
   const ModePlan st = PlanModes(xterm, EntryModes{"\x1b[?1h\x1b=", "\x1b[?1l\x1b>"});
-  EXPECT_EQ(RestoreSequence(st, caps, false), "\x1b[0m\x1b[?1036;1039r\x1b[?1l\x1b>\x1b(B\x1b[H\x1b[2J\x1b[?12l\x1b[?25h");
+  EXPECT_EQ(RestoreSequence(st, caps, false), "\x1b[0m\x1b[?1036;1039r\x1b[?2004l\x1b[?1l\x1b>\x1b(B\x1b[H\x1b[2J\x1b[?12l\x1b[?25h");
 }
 
 // A press on the terminal's cell is one on the picture's where the picture

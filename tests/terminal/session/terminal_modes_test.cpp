@@ -16,6 +16,12 @@ TerminalReply Mode(int mode, int state) { return {Kind::kModeReport, state, mode
 TerminalReply Name(const char* text) { return {Kind::kTerminalName, 0, 0, text}; }
 TerminalReply Secondary(int type, int version) { return {Kind::kSecondaryAttributes, type, version, ""}; }
 
+// Bracketed paste on and off, and the title pushed and set, then popped.
+const std::string kPasteOn = "\x1b[?2004h";
+const std::string kPasteOff = "\x1b[?2004l";
+const std::string kTitleOn = "\x1b[22;0t\x1b]0;Nuvo\x07";
+const std::string kTitleOff = "\x1b[23;0t";
+
 // The plan from the bytes a terminal answers with, read as the back end
 // reads them: through the key decoder, every one of them a reply.
 ModePlan PlanFromBytes(const std::string& bytes) {
@@ -86,8 +92,9 @@ TEST(TerminalModes, TheAnswersDecideTheKeyboardTheAltModesAndSynchronizedOutput)
     const ModePlan plan = PlanModes(answers);
     EXPECT_EQ(plan.keyboardProtocol, r.keyboard);
     EXPECT_EQ(plan.synchronizedOutput, r.synchronized);
-    EXPECT_EQ(plan.enter, r.enter);
-    EXPECT_EQ(plan.leave, r.leave);
+    const TitleModes title = WindowTitleModes(plan.title);
+    EXPECT_EQ(plan.enter, kPasteOn + r.enter + title.enter);
+    EXPECT_EQ(plan.leave, r.leave + kPasteOff + title.leave);
   }
 }
 
@@ -150,25 +157,32 @@ TEST(TerminalModes, OnlyTheNamesOfTerminalsThatDrawBlocksTurnTheGlyphFormOn) {
 // come first on the way in and last on the way out, and the plan made once
 // the answers are in sends only what it adds.
 TEST(TerminalModes, TheEntrysModesComeFirstAndLaterPlansOnlyAdd) {
-  const EntryModes st{"\x1b[?1h\x1b=", "\x1b[?1l\x1b>"};
+  const std::string kx = "\x1b[?1h\x1b=";
+  const std::string lx = "\x1b[?1l\x1b>";
+  const EntryModes st{kx, lx};
   const EntryModes rxvt{"\x1b=", "\x1b>"};
+  const EntryModes kittyEntry{kx, lx, MouseUse::kNever, true};
+  const std::string altOn = "\x1b[?1036h\x1b[?1039h";
+  const std::string altSaved = "\x1b[?1036;1039s" + altOn;
   struct Row {
     const char* name;
     EntryModes entry;
     std::vector<TerminalReply> replies;
-    const char* enter;
-    const char* leave;
-    const char* added;  // sent when the answers are in
+    std::string enter;
+    std::string leave;
+    std::string added;  // sent when the answers are in
   };
   const Row rows[] = {
-      {"st: keypad transmit alone", st, {}, "\x1b[?1h\x1b=", "\x1b[?1l\x1b>", ""},
-      {"xterm: keypad transmit, then the Alt modes", st, {Mode(1036, 2), Mode(1039, 2), Name("XTerm(379)")},
-       "\x1b[?1h\x1b=\x1b[?1036h\x1b[?1039h", "\x1b[?1036l\x1b[?1039l\x1b[?1l\x1b>", "\x1b[?1036h\x1b[?1039h"},
-      {"kitty: keypad transmit, then the keyboard protocol", st, {Flags(0)}, "\x1b[?1h\x1b=\x1b[>27u",
-       "\x1b[<u\x1b[?1l\x1b>", "\x1b[>27u"},
-      {"rxvt: its own keypad strings", rxvt, {}, "\x1b=", "\x1b>", ""},
-      {"an entry without keypad transmit", {}, {Name("XTerm(354)")}, "\x1b[?1036;1039s\x1b[?1036h\x1b[?1039h",
-       "\x1b[?1036;1039r", "\x1b[?1036;1039s\x1b[?1036h\x1b[?1039h"},
+      {"st: keypad transmit and bracketed paste", st, {}, kx + kPasteOn, kPasteOff + lx, ""},
+      {"xterm: then the Alt modes, and the title by its name", st, {Mode(1036, 2), Mode(1039, 2), Name("XTerm(379)")},
+       kx + kPasteOn + altOn + kTitleOn, "\x1b[?1036l\x1b[?1039l" + kPasteOff + lx + kTitleOff, altOn + kTitleOn},
+      {"a terminal with the keyboard protocol and no name", st, {Flags(0)}, kx + kPasteOn + "\x1b[>27u",
+       "\x1b[<u" + kPasteOff + lx, "\x1b[>27u"},
+      {"kitty by its entry: the title first, before any answer", kittyEntry, {Flags(0), Name("kitty(0.26.5)")},
+       kTitleOn + kx + kPasteOn + "\x1b[>27u", "\x1b[<u" + kPasteOff + lx + kTitleOff, "\x1b[>27u"},
+      {"rxvt: its own keypad strings", rxvt, {}, "\x1b=" + kPasteOn, kPasteOff + "\x1b>", ""},
+      {"an entry without keypad transmit", {}, {Name("XTerm(354)")}, kPasteOn + altSaved + kTitleOn,
+       "\x1b[?1036;1039r" + kPasteOff + kTitleOff, altSaved + kTitleOn},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -180,6 +194,36 @@ TEST(TerminalModes, TheEntrysModesComeFirstAndLaterPlansOnlyAdd) {
     EXPECT_EQ(plan.leave, r.leave);
     EXPECT_EQ(before.enter + ModesAdded(before, plan), plan.enter);
     EXPECT_EQ(ModesAdded(before, plan), r.added);
+  }
+}
+
+// The title: named "Nuvo" only where the terminal keeps a title stack to
+// give the user's title back from, by its entry or by its XTVERSION name.
+TEST(TerminalModes, TheTitleIsSetOnlyWhereTheTerminalKeepsATitleStack) {
+  struct Row {
+    const char* name;
+    bool entryStack;
+    std::vector<TerminalReply> replies;
+    bool title;
+  };
+  const Row rows[] = {
+      {"xterm by its name", false, {Name("XTerm(379)"), Secondary(41, 379)}, true},
+      {"kitty by its name", false, {Flags(0), Name("kitty(0.26.5)")}, true},
+      {"kitty by its entry, before any answer", true, {}, true},
+      {"xterm by its secondary attributes alone: maybe another that goes by xterm's", false, {Secondary(41, 330)}, false},
+      {"tmux", false, {Name("tmux 3.3a")}, false},
+      {"mlterm", false, {Name("mlterm(3.9.3)")}, false},
+      {"a terminal that answers nothing", false, {}, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    TerminalAnswers answers;
+    for (const TerminalReply& reply : r.replies) answers.take(reply);
+    const ModePlan plan = PlanModes(answers, EntryModes{"", "", MouseUse::kNever, r.entryStack});
+    EXPECT_EQ(plan.title, r.title);
+    EXPECT_EQ(plan.enter.find(kTitleOn) != std::string::npos, r.title);
+    EXPECT_EQ(plan.leave.find(kTitleOff) != std::string::npos, r.title);
+    EXPECT_EQ(plan.leave.find("\x1b]"), std::string::npos) << "the way out sets no title of its own: it pops the user's";
   }
 }
 
@@ -201,17 +245,20 @@ TEST(TerminalModes, TheMouseIsTakenWhereTheTerminalReportsItAndTheUserLetsIt) {
     std::string added;
   };
   const Row rows[] = {
-      {"the entry has kmous: from the start", MouseUse::kAlways, {}, true, kx + on, off + lx, ""},
-      {"the entry has kmous, kitty answers", MouseUse::kAlways, {Flags(0)}, true, kx + on + "\x1b[>27u",
-       "\x1b[<u" + off + lx, "\x1b[>27u"},
-      {"no kmous, the terminal knows mode 1006", MouseUse::kIfAnswered, {Mode(1006, 2)}, true, kx + on, off + lx, on},
+      {"the entry has kmous: from the start", MouseUse::kAlways, {}, true, kx + kPasteOn + on, off + kPasteOff + lx, ""},
+      {"the entry has kmous, kitty answers", MouseUse::kAlways, {Flags(0)}, true, kx + kPasteOn + on + "\x1b[>27u",
+       "\x1b[<u" + off + kPasteOff + lx, "\x1b[>27u"},
+      {"no kmous, the terminal knows mode 1006", MouseUse::kIfAnswered, {Mode(1006, 2)}, true, kx + kPasteOn + on,
+       off + kPasteOff + lx, on},
       {"no kmous, the terminal is xterm", MouseUse::kIfAnswered, {Mode(1036, 2), Mode(1039, 2), Secondary(41, 379)},
-       true, kx + on + "\x1b[?1036h\x1b[?1039h", "\x1b[?1036l\x1b[?1039l" + off + lx, on + "\x1b[?1036h\x1b[?1039h"},
-      {"no kmous, mode 1006 unknown", MouseUse::kIfAnswered, {Mode(1006, 0)}, false, kx, lx, ""},
-      {"no kmous, mode 1006 that cannot be set", MouseUse::kIfAnswered, {Mode(1006, 4)}, false, kx, lx, ""},
-      {"no kmous, no answers", MouseUse::kIfAnswered, {}, false, kx, lx, ""},
+       true, kx + kPasteOn + on + "\x1b[?1036h\x1b[?1039h", "\x1b[?1036l\x1b[?1039l" + off + kPasteOff + lx,
+       on + "\x1b[?1036h\x1b[?1039h"},
+      {"no kmous, mode 1006 unknown", MouseUse::kIfAnswered, {Mode(1006, 0)}, false, kx + kPasteOn, kPasteOff + lx, ""},
+      {"no kmous, mode 1006 that cannot be set", MouseUse::kIfAnswered, {Mode(1006, 4)}, false, kx + kPasteOn,
+       kPasteOff + lx, ""},
+      {"no kmous, no answers", MouseUse::kIfAnswered, {}, false, kx + kPasteOn, kPasteOff + lx, ""},
       {"--no-mouse, even in xterm", MouseUse::kNever, {Mode(1006, 2), Secondary(41, 379)}, false,
-       kx + "\x1b[?1036;1039s\x1b[?1036h\x1b[?1039h", "\x1b[?1036;1039r" + lx,
+       kx + kPasteOn + "\x1b[?1036;1039s\x1b[?1036h\x1b[?1039h", "\x1b[?1036;1039r" + kPasteOff + lx,
        "\x1b[?1036;1039s\x1b[?1036h\x1b[?1039h"},
   };
   for (const Row& r : rows) {
