@@ -46,8 +46,12 @@ def brotli_of(data):
         import brotli  # pylint: disable=import-outside-toplevel
         return brotli.compress(data, quality=11)
     except ImportError:
+        pass
+    try:
         return subprocess.run(["brotli", "--stdout", "--best", "-"], input=data, check=True,
                               stdout=subprocess.PIPE).stdout
+    except FileNotFoundError:
+        sys.exit("hash_site.py: no brotli: install Debian's brotli package (./build.sh web does)")
 
 
 def write_compressed(path, data):

@@ -30,6 +30,7 @@ void StretchPainter::findStretches(const ShownFrame& shown, int r, std::vector<S
   std::array<char, kColumns + 1> changes{};
   for (int c = 1; c <= w; ++c) changes[Count(c)] = ShowsSame(shown.cells[at + Count(c - 1)], want[c - 1]) ? 0 : 1;
   const auto changed = [&](int c) { return changes[Count(c)] != 0; };
+  const std::size_t dearest = AbsoluteMotionSize(runs_.termRow(r), runs_.termCols());
   for (int c = 1; c <= w; ++c) {
     if (!changed(c)) continue;
     Stretch s;
@@ -44,10 +45,12 @@ void StretchPainter::findStretches(const ShownFrame& shown, int r, std::vector<S
       }
       // Unchanged cells before the next changed one, written again where
       // that costs less than moving over them.
+      // (No further than they can cost no more than a move there: no move
+      // on the row costs more than an absolute one to its last column.)
       Needs through = s.needs;
       std::size_t again = 0;
       int g = c + 1;
-      while (g < w && g + 1 != tail && !changed(g) && through.take(want[g - 1])) {
+      while (g < w && g + 1 != tail && !changed(g) && again <= dearest && through.take(want[g - 1])) {
         const DrawnCell& d = want[g - 1];
         again += runs_.cellBytes(d);
         ++g;
