@@ -6,9 +6,11 @@
 
 namespace {
 
+#ifdef NUVO_TEST_TERMINFO  // not in the WebAssembly build, which reads no terminfo
 const bool kTestTerminfoFirst = [] {
   setenv("TERMINFO_DIRS", NUVO_TEST_TERMINFO, 0);
   return true;
 }();
+#endif
 
 }  // namespace
