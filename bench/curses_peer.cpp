@@ -14,6 +14,9 @@
 #include <cwchar>
 #include <utility>
 
+#include "terminal/session/terminal_features.h"
+#include "terminal/session/terminal_modes.h"
+
 namespace nuvo::bench {
 namespace {
 
@@ -84,9 +87,16 @@ bool CursesPeer::start(const std::string& term, int rows, int cols, std::string*
   start_color();
   // What the program asks of the terminal too, as a curses program would:
   // the keypad's transmit mode and the mouse's button presses, each given
-  // back at the end.
+  // back at the end. The modes curses has no call for (bracketed paste, and
+  // the window's title pushed and set where the entry says the terminal
+  // keeps a stack of titles) are written as the program writes them: with
+  // the first picture, and given back before endwin.
   keypad(stdscr, TRUE);
   mousemask(BUTTON1_PRESSED, nullptr);
+  const PasteModes paste = BracketedPasteModes();
+  const TitleModes title = WindowTitleModes(FeaturesOfEntry(term).titleStack);
+  std::fputs((title.enter + paste.enter).c_str(), out);
+  leave_ = paste.leave + title.leave;
   return true;
 }
 
@@ -185,6 +195,8 @@ void CursesPeer::draw(std::size_t prepared) {
 
 std::string CursesPeer::end() {
   set_term(static_cast<SCREEN*>(screen_));
+  std::fputs(leave_.c_str(), static_cast<FILE*>(out_));
+  std::fflush(static_cast<FILE*>(out_));
   endwin();
   return drain();
 }

@@ -47,7 +47,7 @@ class CursesPeer {
   // before), then the bytes they sent.
   void draw(std::size_t prepared);
   std::string collect() { return drain(); }
-  // endwin(): the bytes it sent.
+  // The modes given back, then endwin(): the bytes they sent.
   std::string end();
 
  private:
@@ -64,6 +64,7 @@ class CursesPeer {
   std::mutex lock_;
   std::string received_;
   std::atomic<bool> stop_{false};
+  std::string leave_;  // the modes without a curses call, given back at the end
   std::vector<std::pair<long, short>> pairs_;  // (fg << 16 | bg, pair number)
   struct Prepared;
   std::vector<std::unique_ptr<Prepared>> prepared_;
