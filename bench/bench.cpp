@@ -518,16 +518,21 @@ int main(int argc, char** argv) {
   }
   const bool markdown = nuvo::bench::StartMarkdown(argc, argv);
   const bool stringsOnly = std::getenv("NUVO_BENCH_STRINGS_ONLY") != nullptr;
-  if (stringsOnly) MeasureStrings();
-  if (!stringsOnly) MeasureOutput("xterm-256color");
-  if (!stringsOnly) MeasureOutput("tmux-256color");
-  if (stringsOnly) setenv("NUVO_BENCH_OUTPUT_ONLY", "1", 1);
-  if (std::getenv("NUVO_BENCH_OUTPUT_ONLY") == nullptr) MeasureWork();
-  if (std::getenv("NUVO_BENCH_OUTPUT_ONLY") == nullptr) MeasureTerminal();
-  if (std::getenv("NUVO_BENCH_OUTPUT_ONLY") == nullptr) MeasureAltWithKeyboardProtocol();
-  if (std::getenv("NUVO_BENCH_OUTPUT_ONLY") == nullptr && !stringsOnly) MeasureStrings();
-  if (std::getenv("NUVO_BENCH_OUTPUT_ONLY") == nullptr) MeasureClockLoop();
-  if (std::getenv("NUVO_BENCH_OUTPUT_ONLY") == nullptr) MeasureDeepChain();
+  const bool outputOnly = std::getenv("NUVO_BENCH_OUTPUT_ONLY") != nullptr;
+  if (!stringsOnly) {
+    MeasureOutput("xterm-256color");
+    MeasureOutput("tmux-256color");
+  }
+  if (!stringsOnly && !outputOnly) {
+    MeasureWork();
+    MeasureTerminal();
+    MeasureAltWithKeyboardProtocol();
+  }
+  if (!outputOnly) MeasureStrings();
+  if (!stringsOnly && !outputOnly) {
+    MeasureClockLoop();
+    MeasureDeepChain();
+  }
   std::printf("%-44s %12s %12s %7s  %s\n", "figure", "measured", "goal", "ratio", "goal means");
   bool allMet = true;
   for (const Figure& f : g_figures) {

@@ -47,12 +47,13 @@ class CursesPeer {
   // before), then the bytes they sent.
   void draw(std::size_t prepared);
   std::string collect() { return drain(); }
-  // The modes given back, then endwin(): the bytes they sent.
+  // endwin(): the bytes it sent.
   std::string end();
 
  private:
   std::string drain();
   short pairFor(int fg, int bg);
+  void writeCapability(const char* name);
 
   void* screen_ = nullptr;  // SCREEN*
   void* out_ = nullptr;     // FILE*
@@ -64,7 +65,6 @@ class CursesPeer {
   std::mutex lock_;
   std::string received_;
   std::atomic<bool> stop_{false};
-  std::string leave_;  // the modes without a curses call, given back at the end
   std::vector<std::pair<long, short>> pairs_;  // (fg << 16 | bg, pair number)
   struct Prepared;
   std::vector<std::unique_ptr<Prepared>> prepared_;

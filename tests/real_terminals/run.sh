@@ -77,7 +77,7 @@ waitfor() {
 }
 
 # The terminals: NAME | JOURNEYS | COMMAND. The command gets the window's
-# title in $title, the recorder's command line in $run (and kitty its
+# title and instance name in $title, the recorder's command line in $run (and kitty its
 # remote-control socket in $sock), and opens a window of 100 x 35 cells.
 # An xterm with metaSendsEscape and an underline cursor must have both back;
 # mlterm with its defaults sends Alt+1 as UTF-8 "±" again after the end; st
@@ -88,25 +88,25 @@ waitfor() {
 # found by its class).
 terminals=(
   'kitty  | kitty_notice kitty_esc_letter clock kitty_alt_release leave kitty_flags shape_kept kitty_modes_known
-          | kitty --title "$title" -o allow_remote_control=yes --listen-on "unix:$sock" -o initial_window_width=100c -o initial_window_height=35c $run'
+          | kitty --title "$title" --name "$title" -o allow_remote_control=yes --listen-on "unix:$sock" -o initial_window_width=100c -o initial_window_height=35c $run'
   'xterm  | notice clock alt_1_ends_clock leave tail=1b31 shape_kept
-          | xterm -T "$title" -xrm "XTerm*metaSendsEscape: true" -xrm "XTerm*cursorUnderLine: true" -geometry 100x35 -e $run'
+          | xterm -T "$title" -name "$title" -xrm "XTerm*metaSendsEscape: true" -xrm "XTerm*cursorUnderLine: true" -geometry 100x35 -e $run'
   'mlterm | notice clock alt_1_ends_clock leave tail=c2b1
           | mlterm -T "$title" -g 100x35 -e $run'
   'xterm  | notice_x edit_line leave
-          | xterm -T "$title" -geometry 100x35 -e $run'
+          | xterm -T "$title" -name "$title" -geometry 100x35 -e $run'
   'st     | notice_x edit_line leave delete_after_end
-          | st -t "$title" -g 100x35 -e $run'
+          | st -t "$title" -n "$title" -g 100x35 -e $run'
   'st     | notice clock alt_1_ends_clock leave
-          | st -t "$title" -g 100x35 -e $run'
+          | st -t "$title" -n "$title" -g 100x35 -e $run'
   'xterm  | click_notice click_file click_find leave click_after_end
-          | xterm -T "$title" -geometry 100x35 -e $run'
+          | xterm -T "$title" -name "$title" -geometry 100x35 -e $run'
   'kitty  | click_notice click_file click_find leave
-          | kitty --title "$title" -o initial_window_width=100c -o initial_window_height=35c $run'
+          | kitty --title "$title" --name "$title" -o initial_window_width=100c -o initial_window_height=35c $run'
   'tmux   | click_notice click_file click_find leave
-          | xterm -T "$title" -geometry 100x35 -e tmux -L "$title" -f "$here/tmux-mouse.conf" new-session $run'
+          | xterm -T "$title" -name "$title" -geometry 100x35 -e tmux -L "$title" -f "$here/tmux-mouse.conf" new-session $run'
   'xterm  | notice title_nuvo paste_primary leave title_after_end
-          | xterm -T "$title" -geometry 100x35 -e $run'
+          | xterm -T "$title" -name "$title" -geometry 100x35 -e $run'
   'kitty  | notice title_nuvo paste_clipboard leave title_after_end
           | kitty --class "$title" -o initial_window_width=100c -o initial_window_height=35c $run'
 )
@@ -367,14 +367,11 @@ for entry in "${terminals[@]}"; do
     result "$name starts under Xvfb" 1 "$(head -c 300 "$work/$title.stderr")"
     continue
   fi
-  # By the title given, or by the program's own; kitty's by its class.
-  win=""
-  for _ in $(seq 50); do
-    win=$(xdotool search --name "^($title|Nuvo)\$" 2>/dev/null | head -1)
-    [ -z "$win" ] && win=$(xdotool search --class "^$title\$" 2>/dev/null | head -1)
-    [ -n "$win" ] && break
-    sleep 0.1
-  done
+  # By the window's instance name (WM_CLASS), which stays what it was made
+  # with, or its title: the title changes when the program names the window
+  # (mlterm keeps its title, and an instance name other than its own
+  # changes its setup).
+  win=$(timeout 10 xdotool search --sync --any --classname --name "^$title\$" 2>/dev/null | head -1)
   [ -n "$win" ] && xdotool windowfocus --sync "$win" 2>/dev/null
   sleep 0.3
   for step in $journeys; do
