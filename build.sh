@@ -66,9 +66,9 @@ fi
 
 build_dir=${NUVO_BUILD_DIR:-build}
 packages=(g++ cmake ninja-build pkg-config libncurses-dev ncurses-term libgtest-dev libgmock-dev
-          libvterm-dev libpng-dev tmux locales)
+          libvterm-dev libpng-dev tmux locales brotli)
 case $what in
-  web | serve) packages=(emscripten cmake ninja-build python3 console-data googletest) ;;
+  web | serve) packages=(emscripten cmake ninja-build python3 brotli console-data googletest) ;;
   deb) packages=(build-essential debhelper lintian cmake ninja-build pkg-config libncurses-dev
                  desktop-file-utils appstream) ;;
 esac

@@ -1,10 +1,12 @@
 // Nuvo's figures, measured in one run: output per screen change side by side
 // with ncursesw drawing the same cells, the clock's wake-ups and cost, key
-// latency, start-up, memory and the cost of a deep chain of activations.
+// latency, start-up, memory, the cost of strings received unasked and of a
+// deep chain of activations.
 //
 //   build/nuvo_bench            (prints the tables; exit status 0)
 //   build/nuvo_bench --markdown (writes doc/figures.md: see figures_markdown.h)
 //   NUVO_BENCH_OUTPUT_ONLY=1    only the bytes per screen change
+//   NUVO_BENCH_STRINGS_ONLY=1   only the cost of strings received unasked
 //   NUVO_BENCH_DEBUG=1          where the emulators' screens differ, if they do
 //   NUVO_BENCH_BYTES='name'     the frame writer's bytes for that screen change
 //   NUVO_BENCH_WORK_LIST=1      the names of the work-per-frame cases
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <ctime>
 #include <cstdio>
@@ -267,6 +270,48 @@ void MeasureTerminal() {
 
 // Alt+1 in the Clock where the terminal reports Alt's release (the keyboard
 // protocol, here the harness's fake kitty): from the release to the prompt.
+// What strings the terminal sends unasked cost the program: 1 MiB of each
+// kind at the desktop's prompt, each string 1,000 bytes, in the CPU the
+// program spends on them. None is a reply; all are skipped whole.
+void MeasureStrings() {
+  struct Kind {
+    const char* name;
+    const char* intro;
+  };
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  for (const Kind& k : {Kind{"OSC", "\x1b]"}, Kind{"DCS", "\x1bP"}, Kind{"APC", "\x1b_"}, Kind{"PM", "\x1b^"},
+                        Kind{"SOS", "\x1bX"}}) {
+    nuvo::pty::SpawnOptions options;
+    options.program = NUVO_BINARY;
+    std::string error;
+    auto started = PtyProcess::Spawn(options, &error);
+    if (!started) {
+      std::fprintf(stderr, "bench: cannot start nuvo: %s\n", error.c_str());
+      return;
+    }
+    PtyProcess& p = *started;
+    p.waitForText(12, 35, "Press any key!");
+    p.write("q");
+    p.waitFor([](const PtyProcess& q) { return q.text(2, 68, 11) == "Command:? q"; }, Millis{8000});
+    const std::string one = std::string(k.intro) + "9;" + std::string(994, 'a') + "\x1b\\";
+    std::string chunk;
+    while (chunk.size() < 64 * 1024) chunk += one;
+    const double before = ProcessCpuSeconds(p.pid());
+    std::size_t sent = 0;
+    while (sent < kMiB) {
+      p.write(chunk);
+      sent += chunk.size();
+      p.pump();
+    }
+    p.settle(Millis{300});
+    const double cpu = ProcessCpuSeconds(p.pid()) - before;
+    const double perMiB = cpu * static_cast<double>(kMiB) / static_cast<double>(sent);
+    Report(std::string("received ") + k.name + " strings: CPU per MiB", perMiB, "s", 0.05, "skipped at the cost of OSC");
+    p.signal(SIGTERM);
+    p.waitExit();
+  }
+}
+
 void MeasureAltWithKeyboardProtocol() {
   nuvo::pty::SpawnOptions options;
   options.program = NUVO_BINARY;
@@ -472,13 +517,22 @@ int main(int argc, char** argv) {
     return 0;
   }
   const bool markdown = nuvo::bench::StartMarkdown(argc, argv);
-  MeasureOutput("xterm-256color");
-  MeasureOutput("tmux-256color");
-  if (std::getenv("NUVO_BENCH_OUTPUT_ONLY") == nullptr) MeasureWork();
-  if (std::getenv("NUVO_BENCH_OUTPUT_ONLY") == nullptr) MeasureTerminal();
-  if (std::getenv("NUVO_BENCH_OUTPUT_ONLY") == nullptr) MeasureAltWithKeyboardProtocol();
-  if (std::getenv("NUVO_BENCH_OUTPUT_ONLY") == nullptr) MeasureClockLoop();
-  if (std::getenv("NUVO_BENCH_OUTPUT_ONLY") == nullptr) MeasureDeepChain();
+  const bool stringsOnly = std::getenv("NUVO_BENCH_STRINGS_ONLY") != nullptr;
+  const bool outputOnly = std::getenv("NUVO_BENCH_OUTPUT_ONLY") != nullptr;
+  if (!stringsOnly) {
+    MeasureOutput("xterm-256color");
+    MeasureOutput("tmux-256color");
+  }
+  if (!stringsOnly && !outputOnly) {
+    MeasureWork();
+    MeasureTerminal();
+    MeasureAltWithKeyboardProtocol();
+  }
+  if (!outputOnly) MeasureStrings();
+  if (!stringsOnly && !outputOnly) {
+    MeasureClockLoop();
+    MeasureDeepChain();
+  }
   std::printf("%-44s %12s %12s %7s  %s\n", "figure", "measured", "goal", "ratio", "goal means");
   bool allMet = true;
   for (const Figure& f : g_figures) {

@@ -83,11 +83,22 @@ bool CursesPeer::start(const std::string& term, int rows, int cols, std::string*
   set_term(s);
   start_color();
   // What the program asks of the terminal too, as a curses program would:
-  // the keypad's transmit mode and the mouse's button presses, each given
+  // the keypad's transmit mode, the mouse's button presses and bracketed
+  // paste (the entry's BE, which ncurses leaves to the program), each given
   // back at the end.
   keypad(stdscr, TRUE);
   mousemask(BUTTON1_PRESSED, nullptr);
+  writeCapability("BE");
   return true;
+}
+
+// An extended string capability of the entry, written as it is (BE and BD
+// need no padding), where the entry has it.
+void CursesPeer::writeCapability(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return;  // NOLINT: tigetstr's "not a string"
+  std::fputs(value, static_cast<FILE*>(out_));
+  std::fflush(static_cast<FILE*>(out_));
 }
 
 CursesPeer::~CursesPeer() {
@@ -185,6 +196,7 @@ void CursesPeer::draw(std::size_t prepared) {
 
 std::string CursesPeer::end() {
   set_term(static_cast<SCREEN*>(screen_));
+  writeCapability("BD");
   endwin();
   return drain();
 }

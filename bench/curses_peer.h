@@ -53,6 +53,7 @@ class CursesPeer {
  private:
   std::string drain();
   short pairFor(int fg, int bg);
+  void writeCapability(const char* name);
 
   void* screen_ = nullptr;  // SCREEN*
   void* out_ = nullptr;     // FILE*

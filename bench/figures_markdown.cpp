@@ -229,7 +229,10 @@ std::string FiguresMarkdown(const std::string& machine) {
          "picture onto a cleared screen; `ratio` is Nuvo over the better of the two ncurses forms.\n"
          "The first and the last rows count what the real program sends on a pseudo-terminal: its\n"
          "start-up modes and queries with the first picture (the writer's own share of that row is\n"
-         "its repaint), and the restore at its end.\n\n";
+         "its repaint), and the restore at its end. ncurses sets the modes the program sets too and\n"
+         "gives them back at its end, as a curses program that used them would: the keypad and the\n"
+         "mouse through its own calls, and bracketed paste through the entry's `BE` with its first\n"
+         "picture and `BD` before `endwin`; their bytes are counted on both sides.\n\n";
   for (const Tour& tour : g_tours) TourTable(out, tour);
 
   out += "## Instructions a frame\n\n";

@@ -10,7 +10,14 @@ and every other file as NAME.HASH.EXT, with each mention of a file's name in
 the others' text (a quoted name: "page.css", './keys.js') changed to its
 hashed name. A page can then only ever load
 the files of its own build, however long a host lets browsers keep them.
-The worker lists the files and names its cache by the hash of them all.
+The worker lists the files and names its cache by the hash of them all;
+index.html carries the same hash (its "@NUVO_SITE_HASH@", hashed as it
+stands), so that the page knows its build from a newer worker's.
+
+Beside every file but the pictures the site holds it compressed, NAME.gz
+(gzip) and NAME.br (brotli, by the brotli command where Python has no
+brotli module), made the same way each time, for a host that serves a
+precompressed file to a browser that accepts it. The worker lists neither.
 
 A file is hashed after the files it names, so the names must not run in a
 circle; a circle is an error.
@@ -20,15 +27,38 @@ The scripts are served without their lines of comment (a line that is a
 and without blank lines: the comments are for whoever reads the sources,
 and the page is the smaller for it. A comment after code stays.
 """
+import gzip
 import hashlib
 import os
 import re
 import shutil
+import subprocess
 import sys
 
 UNHASHED = {"index.html"}
 TEXT = (".html", ".js", ".css", ".webmanifest")
+COMPRESSED = TEXT + (".wasm",)
 HASH_LENGTH = 12
+
+
+def brotli_of(data):
+    try:
+        import brotli  # pylint: disable=import-outside-toplevel
+        return brotli.compress(data, quality=11)
+    except ImportError:
+        pass
+    try:
+        return subprocess.run(["brotli", "--stdout", "--best", "-"], input=data, check=True,
+                              stdout=subprocess.PIPE).stdout
+    except FileNotFoundError:
+        sys.exit("hash_site.py: no brotli: install Debian's brotli package (./build.sh web does)")
+
+
+def write_compressed(path, data):
+    with open(path + ".gz", "wb") as f:
+        f.write(gzip.compress(data, compresslevel=9, mtime=0))
+    with open(path + ".br", "wb") as f:
+        f.write(brotli_of(data))
 
 
 def hashed_name(name, digest):
@@ -97,21 +127,26 @@ def main(argv):
     for name in names:
         visit(name, [])
 
+    site_hash = hashlib.sha256("".join(f"{final[n]} {hashlib.sha256(content[n]).hexdigest()}\n"
+                                       for n in names).encode()).hexdigest()[:16]
+    if "index.html" in content:
+        content["index.html"] = content["index.html"].replace(b"@NUVO_SITE_HASH@", site_hash.encode())
+
     if os.path.isdir(site_dir):
         shutil.rmtree(site_dir)
     os.makedirs(site_dir)
-    for name in names:
-        with open(os.path.join(site_dir, final[name]), "wb") as f:
-            f.write(content[name])
-
-    site_hash = hashlib.sha256("".join(f"{final[n]} {hashlib.sha256(content[n]).hexdigest()}\n"
-                                       for n in names).encode()).hexdigest()[:16]
+    written = {final[n]: content[n] for n in names}
     listed = ", ".join(["'./'"] + [f"'{final[n]}'" for n in names if n != "index.html"])
     with open(template, encoding="utf-8") as f:
         worker = f.read()
     worker = worker.replace("@NUVO_SITE_HASH@", site_hash).replace("@NUVO_SITE_FILES@", listed)
-    with open(os.path.join(site_dir, "service-worker.js"), "w", encoding="utf-8") as f:
-        f.write(worker)
+    written["service-worker.js"] = worker.encode("utf-8")
+    for name, data in written.items():
+        path = os.path.join(site_dir, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        if name.endswith(COMPRESSED):
+            write_compressed(path, data)
     return 0
 
 

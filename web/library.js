@@ -1,5 +1,6 @@
 // The imports of the program (src/web/web_host.h), handed on to the
-// page (web/page.js), which set Module.nuvoPage before the program started.
+// page (web/page/page.js; the modules beside it in web/page/ do the rest),
+// which set Module.nuvoPage before the program started.
 mergeInto(LibraryManager.library, {
   nuvo_host_wait: function (timeoutMs) { return Module.nuvoPage.wait(timeoutMs); },
   nuvo_host_mode: function (width, height) { Module.nuvoPage.mode(width, height); },

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <initializer_list>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "console/cp437.h"
 #include "vga/vga_picture.h"
@@ -173,22 +175,58 @@ void WebBackend::drawCell(const ScreenState& state, int row, int col) {
   }
 }
 
-// Hands the page the text of every row that changed.
-void WebBackend::sendText(const ScreenState& state, bool all) {
-  for (int row = 1; row <= state.rows; ++row) {
-    bool changed = all;
-    for (int col = 1; col <= kColumns && !changed; ++col) changed = state.at(row, col).ch != drawn_.at(row, col).ch;
-    if (!changed) continue;
-    text_.clear();
-    std::size_t kept = 0;  // the length up to the last character that is not blank
-    for (int col = 1; col <= kColumns; ++col) {
-      const std::uint8_t code = state.at(row, col).ch;
-      const char32_t c = IsDrawing(code) || code == 0 || code == 255 ? U' ' : Cp437ToUnicode(code);
-      AppendUtf8(text_, c);
-      if (c != U' ') kept = text_.size();
+namespace {
+
+constexpr std::uint8_t kFullBlock = 219;
+constexpr std::string_view kCardWord = "card";
+
+// A card of the boards (a solitaire pile, the Games window's icon): a block
+// of full-block cells in red. It reads as the word "card" on its first
+// row, where its top-left cell is (where it is at least as wide as the
+// word); its other cells read as blanks.
+bool IsCardCell(const ScreenState& state, int row, int col) {
+  if (row < 1 || col < 1 || col > kColumns) return false;
+  const Cell& cell = state.at(row, col);
+  return cell.ch == kFullBlock && cell.fg == kRed;
+}
+
+// Row `row` as a screen reader is given it, in UTF-8, without the blanks
+// after its last character.
+std::string RowText(const ScreenState& state, int row) {
+  std::string text;
+  std::size_t kept = 0;  // the length up to the last character that is not blank
+  int cardLetters = 0;   // letters of "card" still to write
+  for (int col = 1; col <= kColumns; ++col) {
+    const std::uint8_t code = state.at(row, col).ch;
+    char32_t c = IsDrawing(code) || code == 0 || code == 255 ? U' ' : Cp437ToUnicode(code);
+    if (IsCardCell(state, row, col)) {
+      if (!IsCardCell(state, row, col - 1) && !IsCardCell(state, row - 1, col)) {
+        int width = 1;
+        while (IsCardCell(state, row, col + width)) ++width;
+        cardLetters = width >= static_cast<int>(kCardWord.size()) ? static_cast<int>(kCardWord.size()) : 0;
+      }
+      if (cardLetters > 0) c = static_cast<char32_t>(kCardWord[kCardWord.size() - static_cast<std::size_t>(cardLetters--)]);
+    } else {
+      cardLetters = 0;
     }
-    text_.resize(kept);
-    nuvo_host_text(row, text_.data(), static_cast<int>(text_.size()));
+    AppendUtf8(text, c);
+    if (c != U' ') kept = text.size();
+  }
+  text.resize(kept);
+  return text;
+}
+
+}  // namespace
+
+// Hands the page the text of every row whose text changed.
+void WebBackend::sendText(const ScreenState& state, bool all) {
+  if (all) rowText_.assign(static_cast<std::size_t>(state.rows), std::string{});
+  for (int row = 1; row <= state.rows; ++row) {
+    std::string text = RowText(state, row);
+    std::string& sent = rowText_[static_cast<std::size_t>(row - 1)];
+    if (!all && text == sent) continue;
+    sent = std::move(text);
+    nuvo_host_text(row, sent.data(), static_cast<int>(sent.size()));
   }
 }
 

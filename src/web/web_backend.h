@@ -56,7 +56,8 @@ class WebBackend final : public Backend {
   std::vector<std::uint32_t> picture_;    // RGBA, the picture
   std::vector<std::uint32_t> blinkOff_;   // RGBA, blinking cells with their glyphs hidden; clear elsewhere
   std::vector<std::uint32_t> span_;       // the pixels handed to the page
-  std::string text_;                      // one row as text, or the items, handed to the page
+  std::string text_;                      // the items, handed to the page
+  std::vector<std::string> rowText_;      // each row's text as the page was last given it
   std::vector<std::uint8_t> cell_;        // one cell in palette indices
   std::vector<std::uint32_t> cursorCell_;  // the cursor's cell, RGBA
   struct CursorShown {

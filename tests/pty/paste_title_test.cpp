@@ -122,22 +122,24 @@ TEST(PtyTitle, SetAndGivenBackOnlyWhereTheTerminalKeepsATitleStack) {
 // A terminal that answers nothing: Esc then Ctrl+C 200 ms later is Esc and
 // the break report, not Alt+Ctrl+C, from soon after the start on.
 TEST(PtyEscape, EscIsQuickOnceAnUnansweringTerminalHadItsTime) {
-  const auto start = Clock::now();
   auto p = Spawn(FakeTerminal::kNone, false);
   ASSERT_TRUE(p);
   PtyJourney j(*p);
-  ASSERT_TRUE(j.toPrompt("q")) << j;
-  while (Clock::now() - start < std::chrono::milliseconds(1300)) p->pump(Millis{20});
+  ASSERT_TRUE(j.notice()) << j;
+  // The queries went out with the first frame, before the notice was seen.
+  const auto queried = Clock::now();
+  ASSERT_TRUE(j.type("q", 2, 68, "Command:? q")) << j;
+  while (Clock::now() - queried < std::chrono::milliseconds(1200)) p->pump(Millis{20});
   p->write("\x1b");
   const auto escAt = Clock::now();
   while (Clock::now() - escAt < std::chrono::milliseconds(200)) p->pump(Millis{10});
   p->write("\x03");
   ASSERT_TRUE(p->waitFor([](const PtyProcess& t) { return AnyRowHas(t, "Hit any key to return to system"); },
                          Millis{2000}))
-      << "Esc, then Ctrl+C 200 ms later, at " << std::chrono::duration_cast<Millis>(escAt - start).count()
-      << " ms from the start: the break report\n"
+      << "Esc, then Ctrl+C 200 ms later, " << std::chrono::duration_cast<Millis>(escAt - queried).count()
+      << " ms after the queries: the break report\n"
       << j;
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2900)) << "within the old reply wait of 3 s";
+  EXPECT_LT(escAt - queried, std::chrono::milliseconds(2500)) << "tried within the old reply wait of 3 s";
   EndTheReport(*p);
 }
 

@@ -616,9 +616,10 @@ std::string Printable(std::string_view keys) {
 }  // namespace
 
 PtyJourney& PtyJourney::fromShell(std::string_view program) {
-  return typeUntil("", "the shell's prompt ($ on row 1)",
-                   [](const PtyProcess& t) { return t.rowText(1).find('$') != std::string::npos; })
-      .typeUntil(ShellQuoted(program) + "\r", "the command line sent", [](const PtyProcess&) { return true; });
+  typeUntil("", "the shell's prompt ($ on row 1)",
+            [](const PtyProcess& t) { return t.rowText(1).find('$') != std::string::npos; });
+  if (ok()) p_.write(ShellQuoted(program) + "\r");
+  return *this;
 }
 
 PtyJourney& PtyJourney::notice() { return type("", 12, 35, "Press any key!"); }

@@ -43,15 +43,8 @@ TEST_P(PtySessionLimits, EndsWhenALimitPassesAndSaysWhy) {
   const auto started = Clock::now();
   auto p = PtyProcess::Spawn(o, &error);
   ASSERT_TRUE(p) << error;
-  ASSERT_TRUE(p->waitForText(12, 35, "Press any key!"));
-  if (c.inClock) {
-    p->write("a");
-    ASSERT_TRUE(p->waitForText(2, 76, "? a"));
-    p->write("\r");
-    ASSERT_TRUE(p->waitForText(9, 23, "Applications"));
-    p->write("c\r");
-    ASSERT_TRUE(p->waitForText(9, 19, "Hold ALT press 1 then B to go back"));
-  }
+  PtyJourney j(*p);
+  ASSERT_TRUE(c.inClock ? j.toClock("a") : j.notice()) << j;
   const Millis most{12'000};  // every case ends within a few seconds; room for a busy machine
   std::optional<int> status;
   auto lastKey = Clock::now();

@@ -8,7 +8,10 @@ of its character cell and text area in pixels, and logs the window's size in
 cells and pixels as the pseudo-terminal has it; after the end it can listen
 to what the terminal sends for a while.
 
-usage: recorder.py LOG [--listen SECONDS] -- PROGRAM [ARGS...]
+usage: recorder.py LOG [--listen SECONDS] [--title TITLE] -- PROGRAM [ARGS...]
+
+With --title the recorder names the window TITLE (OSC 2) before anything
+else, for a terminal started without a title of its own.
 
 Log lines: "<seconds> <tag> <hex bytes>", tags "in" (terminal to program),
 "out" (program to terminal), "before" and "after" (the answers to the
@@ -64,12 +67,18 @@ def main():
     if args and args[0] == "--listen":
         args.pop(0)
         listen = float(args.pop(0))
+    title = None
+    if args and args[0] == "--title":
+        args.pop(0)
+        title = args.pop(0)
     if args and args[0] == "--":
         args.pop(0)
     out = open(log_path, "w", encoding="ascii")
     saved = termios.tcgetattr(0)
     tty.setraw(0)
     try:
+        if title is not None:
+            os.write(1, b"\x1b]2;" + title.encode() + b"\x07")
         ask(out, "before")
         ask(out, "cells", CELL_QUERIES)
         size = fcntl.ioctl(0, termios.TIOCGWINSZ, b"\0" * 8)

@@ -25,7 +25,7 @@ if [ ! -x "$nuvo" ]; then
 fi
 
 missing=()
-for pkg in xvfb kitty xterm mlterm stterm xdotool python3; do
+for pkg in xvfb kitty xterm mlterm stterm xdotool xclip python3; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -83,7 +83,9 @@ waitfor() {
 # mlterm with its defaults sends Alt+1 as UTF-8 "±" again after the end; st
 # sends its own editing keys until the program asks for keypad transmit
 # mode. The mouse is tried in xterm, kitty and tmux (inside an xterm, with
-# its mouse option on).
+# its mouse option on). A paste and the window's title are tried in xterm
+# and kitty (kitty without --title, which would fix its title; its window is
+# found by its class).
 terminals=(
   'kitty  | kitty_notice kitty_esc_letter clock kitty_alt_release leave kitty_flags shape_kept kitty_modes_known
           | kitty --title "$title" --name "$title" -o allow_remote_control=yes --listen-on "unix:$sock" -o initial_window_width=100c -o initial_window_height=35c $run'
@@ -103,6 +105,10 @@ terminals=(
           | kitty --title "$title" --name "$title" -o initial_window_width=100c -o initial_window_height=35c $run'
   'tmux   | click_notice click_file click_find leave
           | xterm -T "$title" -name "$title" -geometry 100x35 -e tmux -L "$title" -f "$here/tmux-mouse.conf" new-session $run'
+  'xterm  | notice title_nuvo paste_primary leave title_after_end
+          | xterm -T "$title" -name "$title" -geometry 100x35 -e $run'
+  'kitty  | notice title_nuvo paste_clipboard leave title_after_end
+          | kitty --class "$title" -o initial_window_width=100c -o initial_window_height=35c $run'
 )
 
 # The window being driven, and where the picture's cell 1,1 is in it.
@@ -248,6 +254,41 @@ kitty_modes_known() {
   result "$name: no mode kitty does not know" $? "$(grep -m1 'PARSE ERROR' "$work/$title.stderr")"
 }
 
+# --- a paste and the title --------------------------------------------------
+
+window_name() { xdotool getwindowname "$win" 2>/dev/null; }
+
+title_nuvo() {
+  waitfor 5 sh -c '[ "$(xdotool getwindowname "$1")" = Nuvo ]' _ "$win"
+  result "$name: the window is named Nuvo while the program runs" $? "$(window_name)"
+}
+
+# After the end the window has the title it had before (the recorder keeps
+# the window open a while): the one given on the command line, or the one
+# the recorder set before the start.
+title_after_end() {
+  waitfor 3 sh -c '[ "$(xdotool getwindowname "$1")" = "$2" ]' _ "$win" "$title"
+  result "$name: after the end the window has its own title again" $? "$(window_name)"
+}
+
+# A paste of an Esc, a Ctrl+C and a command between typographic quotes with
+# a line end: typed as text, so the Ctrl+C is no break and the Games window
+# opens (the command "g"; xterm sends the Esc as a blank). PASTE_KEY pastes
+# SELECTION.
+paste_text() {  # paste_text SELECTION PASTE_KEY
+  printf '\033\003\342\200\234g\342\200\235\n' >"$work/$title.paste"
+  xclip -quiet -selection "$1" -i "$work/$title.paste" >/dev/null 2>&1 &
+  pids+=($!)
+  sleep 0.3
+  xdotool key BackSpace "$2"
+  waitfor 3 check seen "$log" "Games"  # the Games window's title (the desktop marks its G)
+  local ok=$?
+  check seen "$log" "Hit any key" && ok=1
+  result "$name: a paste is typed as text, never as keys" $ok
+}
+paste_primary() { paste_text primary shift+Insert; }
+paste_clipboard() { paste_text clipboard ctrl+shift+v; }
+
 # --- the mouse -----------------------------------------------------------
 
 # click ROW COL: a click on the picture's cell, worked out by check.py from
@@ -314,6 +355,8 @@ for entry in "${terminals[@]}"; do
   sock=$work/$title.sock
   listen=""
   case $journeys in *tail=* | *_after_end*) listen="--listen 6" ;; esac
+  # A terminal started without a title of ours gets it from the recorder.
+  case $command in *--class*) listen="$listen --title $title" ;; esac
   # The recorder's command line, quoted for the eval below (any path may
   # hold a space); it takes the place of $run in the command's text.
   # shellcheck disable=SC2086 # $listen is an option and its value, or nothing

@@ -12,7 +12,7 @@
 # configurations and ports are never touched.
 #
 # Needs root. NUVO_FLEET_SESSIONS sessions at once (300), bounded at
-# NUVO_FLEET_TIMEOUT seconds (420); about 2 minutes on 2 cores. Ends with
+# NUVO_FLEET_TIMEOUT seconds (420); about 70 s on 2 cores. Ends with
 # "N passed, N failed"; the status is non-zero when a check failed.
 set -euo pipefail
 cd "$(dirname "$0")/../.."

@@ -102,10 +102,10 @@ def per_source_limit():
         connection = socket.socket()
         connection.bind((source, 0))
         connection.settimeout(5)
-        connection.connect((BALANCER, PORT))
-        connection.sendall(b"SSH-2.0-NuvoFleetTest\r\n")
         connections.append(connection)
-        try:
+        try:  # a connection over the limit is closed, or reset, at any point here
+            connection.connect((BALANCER, PORT))
+            connection.sendall(b"SSH-2.0-NuvoFleetTest\r\n")
             banners.append(connection.recv(64).startswith(b"SSH-2.0-"))
         except OSError:
             banners.append(False)
@@ -193,11 +193,13 @@ def main():
         terminal.kill()
     for terminal in terminals + new_terminals:
         terminal.wait_exit(5)
-    # The stopped host, woken and ended (only the test's own processes).
+    # The stopped host, woken and its sessions ended (only the test's own
+    # processes); its listening sshd is left to fleet.sh's end.
     for pid in theirs:
         for sig in (signal.SIGCONT, signal.SIGKILL):
             try:
-                os.kill(pid, sig)
+                if sig == signal.SIGCONT or pid != SSHD_PIDS[victim]:
+                    os.kill(pid, sig)
             except ProcessLookupError:
                 pass
 
@@ -206,9 +208,11 @@ def main():
                              per_address=2)
     flood.start()
     time.sleep(2)
-    tries, logins, worst = 0, 0, 0.0
+    tries, logins, worst, on_hosts = 0, 0, 0.0, 0
     n = 0
     while flood.is_alive():
+        # Handshakes waiting on the hosts: the flood's would show here.
+        on_hosts = max(on_hosts, ssh_common.unauthenticated(SSHD_PIDS))
         begun = time.monotonic()
         terminal = Terminal(ssh(f"127.0.5.{1 + n % 250}"), CLIENT_ENV)
         n += 1
@@ -220,12 +224,12 @@ def main():
         terminal.wait_exit(5)
         time.sleep(max(0.0, 2 - (time.monotonic() - begun)))
     flood.join()
-    on_hosts = ssh_common.unauthenticated(SSHD_PIDS)
     result(f"a flood of slow handshakes from {FLOOD_ADDRESSES} addresses x 2 for {FLOOD_SECONDS} s: "
-           "a newcomer logs in throughout", tries >= FLOOD_SECONDS // 3 and logins == tries,
+           "a newcomer logs in throughout, none of the flood reaches a host",
+           tries >= FLOOD_SECONDS // 3 and logins == tries and on_hosts <= 2,
            f"{logins} of {tries} reached the notice, the slowest in {worst:.1f} s; {flood.opened} flood "
-           f"connections opened, {flood.most_open} at most at once; {on_hosts} handshakes waiting on the hosts "
-           "at the end")
+           f"connections opened, {flood.most_open} at most at once; at most {on_hosts} handshakes waiting on the "
+           "hosts")
 
     print()
     print("  figure                                              measured")

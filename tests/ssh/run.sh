@@ -17,7 +17,7 @@
 # First it checks that every file of data/ssh/ stands in doc/ssh.md as it is,
 # and the systemd units with systemd-analyze verify.
 #
-# Needs root (it adds accounts and runs sshd). Takes about 3 minutes (the
+# Needs root (it adds accounts and runs sshd). Takes about 3 minutes on 2 cores (the
 # flood 30 s, the frozen clients up to a minute); bounded at NUVO_SSH_TIMEOUT
 # seconds (600). Ends with "N passed, N failed"; the status is non-zero when
 # a check failed.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/screen_state.h"
@@ -16,6 +17,7 @@ namespace {
 
 struct PageRecord {
   std::vector<std::string> items;  // each nuvo_host_items call's text
+  std::vector<std::pair<int, std::string>> rows;  // each nuvo_host_text call's row and text
 };
 PageRecord g_page;
 
@@ -29,7 +31,9 @@ void nuvo_host_mode(int /*width*/, int /*height*/) {}
 void nuvo_host_draw(int /*layer*/, const std::uint32_t* /*pixels*/, int /*x*/, int /*y*/, int /*w*/, int /*h*/) {}
 void nuvo_host_blinking(int /*any*/) {}
 void nuvo_host_cursor(const std::uint32_t* /*pixels*/, int /*x*/, int /*y*/, int /*w*/, int /*h*/) {}
-void nuvo_host_text(int /*row*/, const char* /*text*/, int /*length*/) {}
+void nuvo_host_text(int row, const char* text, int length) {
+  g_page.rows.emplace_back(row, std::string(text, static_cast<std::size_t>(length)));
+}
 void nuvo_host_items(const char* text, int length) { g_page.items.emplace_back(text, static_cast<std::size_t>(length)); }
 void nuvo_host_beep() {}
 double nuvo_host_now() { return 0.0; }
@@ -103,6 +107,42 @@ TEST_F(WebBackendTest, TheItemsReachThePageOneLineEachAndNoneAsEmptyText) {
             "15\t37\t48\ta\tApplications\t19\n"
             "9\t19\t52\t\x01\tHold ALT press 1\t9\n");
   EXPECT_EQ(g_page.items[1], "");
+}
+
+// The rows as a screen reader is given them: drawing glyphs as blanks, a
+// card (a block of red full blocks) as the word "card" on its first row;
+// only the rows whose text changed are sent again.
+TEST_F(WebBackendTest, RowsReadAsTextAndACardAsItsWord) {
+  ScreenState state;
+  state.mode = DisplayMode::kMode12;
+  state.rows = kMode12Rows;
+  const auto paint = [&](int row, int col, int width, std::uint8_t ch, std::uint8_t fg) {
+    for (int c = col; c < col + width; ++c) state.at(row, c) = Cell{ch, fg, 0, false};
+  };
+  for (int row = 6; row <= 10; ++row) paint(row, 3, 11, 219, kRed);  // a pile, 11 x 5
+  for (int row = 12; row <= 13; ++row) paint(row, 18, 6, 219, kRed);  // the Games icon, 6 x 2
+  paint(12, 24, 3, 219, kLightGrey);  // blocks of another colour beside it
+  paint(20, 5, 3, 219, kRed);         // too narrow for the word
+  paint(2, 2, 4, 'F', kLightGrey);
+  backend.present(state);
+  std::vector<std::string> text(kMode12Rows + 1);
+  for (const auto& [row, t] : g_page.rows) text[static_cast<std::size_t>(row)] = t;
+  EXPECT_EQ(g_page.rows.size(), std::size_t{kMode12Rows}) << "a new mode sends every row";
+  EXPECT_EQ(text[2], " FFFF");
+  EXPECT_EQ(text[6], "  card");
+  for (int row = 7; row <= 10; ++row) EXPECT_EQ(text[static_cast<std::size_t>(row)], "") << row;
+  EXPECT_EQ(text[12], std::string(17, ' ') + "card");
+  EXPECT_EQ(text[13], "");
+  EXPECT_EQ(text[20], "") << "narrower than the word";
+
+  g_page.rows.clear();
+  backend.present(state);
+  EXPECT_TRUE(g_page.rows.empty()) << "nothing changed";
+  paint(6, 3, 11, 219, kLightGrey);  // the pile's first row no longer red: its second row is its top
+  backend.present(state);
+  ASSERT_EQ(g_page.rows.size(), 2U);
+  EXPECT_EQ(g_page.rows[0], std::make_pair(6, std::string{}));
+  EXPECT_EQ(g_page.rows[1], std::make_pair(7, std::string("  card")));
 }
 
 }  // namespace

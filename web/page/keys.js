@@ -4,10 +4,12 @@
 //
 // The program has the keyboard only while the picture has the focus, and
 // never the browser's zoom keys (Ctrl with +, - or 0), F11, or
-// Ctrl+Shift+V (paste). Alt+Shift+L moves the focus out of the picture.
+// Ctrl+Shift+V (paste). Alt+Shift+L moves the focus out of the picture;
+// Ctrl+Shift+C copies the screen's text.
 import { inputWaiting, keyboardLost, onWait, sendKey, stats } from './program.js';
 import { enqueueKey, enqueueText } from './paste.js';
 import { frame } from './picture.js';
+import { copyScreen } from './copy.js';
 
 const typing = document.getElementById('typing');
 export const keysRow = document.getElementById('keys');
@@ -30,6 +32,12 @@ function key(event, down) {
   if (down && event.altKey && event.shiftKey && event.code === 'KeyL') {
     event.preventDefault();
     leavePicture();
+    return;
+  }
+  // Ctrl+Shift+C copies the screen's text (Ctrl+C alone is the program's).
+  if (event.ctrlKey && event.shiftKey && !event.altKey && event.code === 'KeyC') {
+    event.preventDefault();
+    if (down && !event.repeat) copyScreen();
     return;
   }
   const mods = {

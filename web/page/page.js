@@ -47,6 +47,7 @@ const code = supported ? fetch('nuvo.wasm').then((response) => {
 if (code) code.catch(() => {});  // reported when a run asks for it
 
 // What the program calls (web/library.js, src/web/web_host.h).
+let lastWait = { timed: false, inputs: 0 };
 const host = {
   mode(width, height) {
     setRows(height / 16);
@@ -56,16 +57,24 @@ const host = {
   text: setRowText,
   blinking: setBlinking,
   cursor: setCursor,
+  // A wait for a key is announced (what changed, then the prompt line);
+  // so is a timed wait (a notice for two seconds, the running Clock), once:
+  // the first of a run of them, until input is handed to the program again.
   wait(timeoutMs) {
     stats.waits++;
     if (!stats.firstWait) stats.firstWait = performance.now();
     askForWorker();
+    const timed = timeoutMs >= 0;
+    const fresh = !lastWait.timed || stats.inputs !== lastWait.inputs;
+    lastWait = { timed, inputs: stats.inputs };
     return new Promise((resolve) => {
-      program.pending = { resolve, timer: timeoutMs >= 0 ? setTimeout(wake, timeoutMs) : null };
+      program.pending = { resolve, timer: timed ? setTimeout(wake, timeoutMs) : null };
       if (takeWait()) return;
-      stats.idle = timeoutMs < 0;
+      stats.idle = !timed;
       if (stats.idle) {
         waited();
+        announce();
+      } else if (fresh) {
         announce();
       }
     });

@@ -9,6 +9,7 @@
 // what does not fit under the cap is cut, and the page says how much, on
 // the page and in the live region.
 import { program, stats, typePasted, wake } from './program.js';
+import { showNotice } from './notice.js';
 import { announce, note } from './reader.js';
 
 export const pendingLimit = 4096;
@@ -91,23 +92,8 @@ function tellCut(count, what) {
   stats.dropped += count;
   const sentence = `${count} ${what}${count === 1 ? '' : 's'} dropped: at most ${pendingLimit} wait to be typed.`;
   note(sentence);
-  showNotice(sentence);
+  showNotice(sentence, { seconds: noticeSeconds, quiet: true });  // said already, in the live region
   if (program.pending && program.pending.timer === null) announce();
-}
-
-// The notice in the bar, in the hint's place, for noticeSeconds.
-const notice = document.getElementById('notice');
-const hint = document.getElementById('hint');
-let noticeTimer = null;
-function showNotice(sentence) {
-  notice.textContent = sentence;
-  notice.hidden = false;
-  hint.hidden = true;
-  clearTimeout(noticeTimer);
-  noticeTimer = setTimeout(() => {
-    notice.hidden = true;
-    hint.hidden = false;
-  }, noticeSeconds * 1000);
 }
 
 // Queues one key of the page's own (a deletion, a line break typed on a

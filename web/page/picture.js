@@ -11,6 +11,7 @@ const cursor = $('cursor');
 const panel = $('panel');
 const keysRow = $('keys');
 const end = $('end');
+const itemsLayer = $('items');
 
 export let picture = { width: 720, height: 400 };
 
@@ -67,7 +68,7 @@ function showAll() {
   behind[0] = behind[1] = null;
   cursor.width = cursorSource.width * multiple.x;
   cursor.height = cursorSource.height * multiple.y;
-  if (cursorSource.width && shownPhase.cursor !== false) show(2, 0, 0, cursorSource.width, cursorSource.height);
+  if (cursorSource.width) show(2, 0, 0, cursorSource.width, cursorSource.height);
 }
 
 // The box: a VGA monitor showed both modes on one 4:3 screen, so mode 12's
@@ -91,6 +92,9 @@ function place(element, x, y, w, h) {
   Object.assign(element.style, { left: x + 'px', top: y + 'px', width: w + 'px', height: h + 'px' });
 }
 
+let tallest = { width: 0, height: 0 };  // the window's greatest height at its present width
+const coarse = !!(window.matchMedia && window.matchMedia('(pointer: coarse)').matches);
+
 // Portrait with the PC keys: the picture spans the width, the keys under
 // it. Landscape with the keys: the picture fills the height, the keys
 // beside it. Without them, the bar of controls sits in the black around
@@ -103,9 +107,17 @@ export function layout() {
   const vv = window.visualViewport;
   const layoutHeight = document.documentElement.clientHeight || window.innerHeight;
   const height = vv && Math.abs(vv.scale - 1) < 0.01 ? Math.min(layoutHeight, Math.round(vv.height)) : layoutHeight;
+  // A device's keyboard is up where a touch screen's window has become
+  // much lower than it was at this width. On its side the device may then
+  // have no room for the key row beside the picture: where the row would
+  // need a scroll it goes (the Keys control still says it is wanted) and
+  // the bar alone stands beside the picture, which keeps the height.
+  tallest = width === tallest.width ? { width, height: Math.max(tallest.height, height) } : { width, height };
+  const keyboardUp = coarse && height < 0.75 * tallest.height;
   const keysShown = !keysRow.hidden;
   const side = keysShown && width > height;
   panel.classList.toggle('side', side);
+  panel.classList.remove('keyboard-up');
   // Beside the picture the keys take the width the picture leaves, and at
   // least two columns of keys.
   const sideWidth = Math.max(104, Math.min(240, Math.floor(width - height * 4 / 3 - 16)));
@@ -115,6 +127,11 @@ export function layout() {
   panel.classList.remove('scrolls');
   const panelWidth = panel.offsetWidth;
   let panelHeight = panel.offsetHeight;
+  const makeRoom = side && keyboardUp && panelHeight > height - 8;
+  if (makeRoom) {
+    panel.classList.add('keyboard-up');
+    panelHeight = panel.offsetHeight;
+  }
   // A panel taller than the room it may have scrolls within it.
   const limit = (room) => {
     if (panelHeight <= room) return;
@@ -155,6 +172,7 @@ export function layout() {
   x = Math.round(x * ratio) / ratio;
   y = Math.round(y * ratio) / ratio;
   place(frame, x, y, box.w, box.h);
+  place(itemsLayer, x, y, box.w, box.h);
   panel.classList.add('placed');
   end.style.top = y + box.h / 2 + 'px';
   const device = { w: Math.round(box.w * ratio), h: Math.round(box.h * ratio) };
@@ -171,7 +189,7 @@ export function layout() {
   }
   const nearest = !smooth || (box.whole && picture.width === 720);
   for (const c of [screen, blink, cursor]) c.classList.toggle('nearest', nearest);
-  stats.scale = { box: { x, y, w: box.w, h: box.h }, multiple: next, smooth: !nearest };
+  stats.scale = { box: { x, y, w: box.w, h: box.h }, multiple: next, smooth: !nearest, keysGaveWay: makeRoom };
   let shownAll = false;
   if (pictureKnown && (next.x !== multiple.x || next.y !== multiple.y || screen.width !== picture.width * next.x ||
                        screen.height !== picture.height * next.y)) {
@@ -200,40 +218,43 @@ export function cellAt(clientX, clientY) {
 // --- blinking -------------------------------------------------------------------
 // The card blinks the cursor every 16 frames (8 on, 8 off) and blinking text
 // every 32, from one free-running count; the text mode runs at 70 frames a
-// second, mode 12 at 60. The page shows or hides the two layers by a timer
-// at each change of phase and at no other time: nothing runs between, and
-// nothing at all while nothing blinks and no cursor shows.
+// second, mode 12 at 60. The compositor blinks them: the cursor's canvas
+// and the blink layer each run an endless steps() opacity animation
+// (page.css) of those periods, each started in phase with the one count,
+// so the main thread does nothing between two pictures. Where the user
+// asks for less motion, or the page does not have the focus (another
+// window or tab in front of it), they stand still, as a terminal's cursor
+// does when its window loses the focus: the cursor steady, blinking text
+// shown.
 let anyBlinking = false;
 const blinkEpoch = performance.now();
-let blinkTimer = null;
-let shownPhase = { cursor: null, text: null };
+const lessMotion = window.matchMedia ? window.matchMedia('(prefers-reduced-motion: reduce)') : { matches: false };
+let focused = document.hasFocus();
 function framePeriod() { return 1000 / (picture.height === 480 ? 60 : 70); }
-function blinkStep() {
-  blinkTimer = null;
-  const cursorShown = running && stats.cursor !== null;
-  const textBlinks = running && anyBlinking;
-  const frames = (performance.now() - blinkEpoch) / framePeriod();
-  const cursorOn = Math.floor(frames / 8) % 2 === 0;
-  const textOn = Math.floor(frames / 16) % 2 === 0;
-  const phase = { cursor: cursorShown && cursorOn, text: textBlinks && !textOn };
-  // The cursor's cell is drawn or cleared (a small canvas: no style to
-  // recalculate); the blinking text's layer, the whole picture's size, is
-  // shown or hidden.
-  if (phase.cursor !== shownPhase.cursor) {
-    if (phase.cursor) showNow(2, 0, 0, cursorSource.width, cursorSource.height);
-    else shownContexts[2].clearRect(0, 0, cursor.width, cursor.height);
-  }
-  if (phase.text !== shownPhase.text) blink.style.visibility = phase.text ? 'visible' : 'hidden';
-  shownPhase = phase;
-  if (!cursorShown && !textBlinks) return;
-  // The next change: the cursor's every 8 frames covers the text's every 16.
-  const next = (Math.floor(frames / 8) + 1) * 8;
-  blinkTimer = setTimeout(blinkStep, Math.max(1, (next - frames) * framePeriod() + 0.5));
+// The animation's delay puts its start where the count is now.
+function inPhase(element, period) {
+  element.style.animationDuration = period + 'ms';
+  element.style.animationDelay = -((performance.now() - blinkEpoch) % period) + 'ms';
 }
 function scheduleBlink() {
-  if (blinkTimer !== null) clearTimeout(blinkTimer);
-  blinkStep();
+  const moving = running && focused && !lessMotion.matches;
+  const cursorBlinks = moving && stats.cursor !== null;
+  const textBlinks = moving && anyBlinking;
+  if (cursorBlinks && !cursor.classList.contains('blinks')) inPhase(cursor, 16 * framePeriod());
+  if (textBlinks && !blink.classList.contains('blinks')) inPhase(blink, 32 * framePeriod());
+  cursor.classList.toggle('blinks', cursorBlinks);
+  blink.classList.toggle('blinks', textBlinks);
+  stats.blink = { cursor: cursorBlinks, text: textBlinks, still: !moving };
 }
+if (lessMotion.addEventListener) lessMotion.addEventListener('change', scheduleBlink);
+window.addEventListener('focus', () => {
+  focused = true;
+  scheduleBlink();
+});
+window.addEventListener('blur', () => {
+  focused = false;
+  scheduleBlink();
+});
 
 function placeCursor() {
   const c = stats.cursor;
@@ -282,7 +303,7 @@ export function setCursor(buffer, pixels, x, y, w, h) {
   sourceContexts[2].putImageData(new ImageData(new Uint8ClampedArray(buffer, pixels, w * h * 4), w, h), 0, 0);
   cursor.width = w * multiple.x;
   cursor.height = h * multiple.y;
-  if (shownPhase.cursor !== false) show(2, 0, 0, w, h);
+  show(2, 0, 0, w, h);
   const first = stats.cursor === null;
   stats.cursor = { x, y, w, h };
   cursor.classList.add('shown');

@@ -28,7 +28,12 @@ export function setItems(buffer, text, length) {
       return { row: Number(row), lastRow: Number(lastRow) || Number(row), first: Number(first), last: Number(last), letter, name };
     });
   stats.items = items.length;
-  setItemButtons(items, (item) => press(item.row, item.first));
+  setItemButtons(items, (item, event) => {
+    // Not the click that follows a tap the picture has already taken (its
+    // button may have come up under the finger since).
+    if (event.detail > 0 && performance.now() - pressedAt < ghostClick && !event.target.pressed) return;
+    press(item.row, item.first);
+  }, (e) => { if (e.pointerType === 'mouse') frame.focus(); });
   shape();
 }
 
@@ -53,6 +58,8 @@ frame.addEventListener('pointerleave', () => {
 const slop = { touch: 10, pen: 6, mouse: 4 };
 const longPress = 500;
 let down = null;  // the press in progress: { id, type, x, y, at }
+let pressedAt = -Infinity;  // when the picture last took a tap or a click
+const ghostClick = 800;
 
 frame.addEventListener('pointerdown', (e) => {
   e.preventDefault();
@@ -75,6 +82,7 @@ frame.addEventListener('pointerup', (e) => {
   if (started.type !== 'mouse' && performance.now() - started.at > longPress) return;
   const cell = cellAt(started.x, started.y);
   if (!cell) return;
+  pressedAt = performance.now();
   press(cell.row, cell.col);
   if (started.type !== 'mouse' && !itemAt(cell)) focusDeviceKeyboard();
 });

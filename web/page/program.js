@@ -1,10 +1,10 @@
 // The running program as the page's modules see it: the instance between
 // its start and its end, the wait it is suspended in, and the counts a test
-// reads (window.nuvoStats).
+// reads (window.nuvoStats; inputs counts what was handed to the program).
 
 export const stats = window.nuvoStats = {
   runs: 0, status: null, ended: false, draws: 0, frames: 0, lastDraw: 0, firstWait: 0, waits: 0, idle: false,
-  beeps: 0, cursor: null, pasted: 0, dropped: 0, scale: null, items: 0, pointerPresses: 0,
+  beeps: 0, cursor: null, pasted: 0, dropped: 0, scale: null, items: 0, pointerPresses: 0, inputs: 0,
 };
 
 // module: the Emscripten instance of the run in progress, or null between
@@ -41,14 +41,19 @@ export function sendKey(down, code, key, mods = noModifiers) {
       (mods.repeat ? 16 : 0);
   const result = module._nuvo_key(down ? 1 : 0, flags);
   waiting = (result & 2) !== 0;
-  if (waiting) wake();
+  if (waiting) {
+    stats.inputs++;
+    wake();
+  }
   return (result & 1) !== 0;
 }
 
 // Hands the program one key of a paste, as its paste rule gave it; true
 // when it became input.
 export function typePasted(key) {
-  return program.module ? program.module._nuvo_type_pasted(key) !== 0 : false;
+  if (!program.module || program.module._nuvo_type_pasted(key) === 0) return false;
+  stats.inputs++;
+  return true;
 }
 
 // Tells the program the keyboard went elsewhere: no key stays held.
@@ -67,6 +72,7 @@ export function press(row, col) {
   const module = program.module;
   if (!module || !module._nuvo_pointer(row, col)) return false;
   stats.pointerPresses++;
+  stats.inputs++;
   wake();
   return true;
 }

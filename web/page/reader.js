@@ -24,6 +24,7 @@ export function setRows(count) {
     rowElements.push(row);
   }
   changedRows.clear();
+  for (const button of itemsGroup.children) placeButton(button);
 }
 
 export function setRowText(row, buffer, text, length) {
@@ -52,6 +53,11 @@ export function announce() {
   }));
 }
 
+// The screen's rows as text, one line each (what "Copy screen" copies).
+export function screenText() {
+  return rowElements.map((row) => row.textContent).join('\n') + '\n';
+}
+
 export function clearText() {
   for (const row of rowElements) row.textContent = '';
   notes.length = 0;
@@ -60,9 +66,12 @@ export function clearText() {
 
 // The current screen's items as buttons, in reading order after the rows,
 // each named by its word: a screen reader's user chooses one as a tap
-// would. They are out of the Tab order (the picture has Tab), and are
-// replaced only where they changed, so that a reader's place holds.
-export function setItemButtons(items, choose) {
+// would. Each lies, unseen, over its item on the picture, so that a
+// finger exploring the picture finds it there and a click on it chooses
+// it. They are out of the Tab order (the picture has Tab), and are
+// replaced only where they changed, so that a reader's place holds. A
+// pointer pressing one leaves the focus with the picture.
+export function setItemButtons(items, choose, keepFocus) {
   const buttons = [...itemsGroup.children];
   items.forEach((item, i) => {
     let button = buttons[i];
@@ -70,11 +79,32 @@ export function setItemButtons(items, choose) {
       button = document.createElement('button');
       button.type = 'button';
       button.tabIndex = -1;
-      button.addEventListener('click', () => { if (button.item) choose(button.item); });
+      button.addEventListener('pointerdown', (e) => {
+        e.preventDefault();
+        button.pressed = true;
+        keepFocus(e);
+      });
+      button.addEventListener('mousedown', (e) => e.preventDefault());
+      button.addEventListener('click', (e) => {
+        if (button.item) choose(button.item, e);
+        button.pressed = false;
+      });
       itemsGroup.appendChild(button);
     }
     button.item = item;
     if (button.textContent !== item.name) button.textContent = item.name;
+    placeButton(button);
   });
   for (const extra of buttons.slice(items.length)) extra.remove();
+}
+
+// Over its item's cells, in shares of the picture (whose rows may change
+// after the items: a new mode is told after them).
+function placeButton(button) {
+  const item = button.item;
+  const rows = Math.max(1, rowElements.length);
+  Object.assign(button.style, {
+    left: (100 * (item.first - 1) / 80) + '%', width: (100 * (item.last - item.first + 1) / 80) + '%',
+    top: (100 * (item.row - 1) / rows) + '%', height: (100 * (item.lastRow - item.row + 1) / rows) + '%',
+  });
 }

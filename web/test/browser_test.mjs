@@ -71,9 +71,12 @@ try {
 }
 
 // --- size ----------------------------------------------------------------------------
+// The gate: 80 KB, and 3 KB for what came with the notice, "Copy screen",
+// the compositor's blink, the items over the picture, the cards' text, the
+// worker's build check (2.6 KB) and the console's paste rule (0.7 KB).
 const gz = (name) => gzipSync(readFileSync(join(siteDir, name)), { level: 9 }).length;
 setBrowserName('page');
-figure('.wasm + scripts, gzipped', readdirSync(siteDir).filter((n) => /\.(wasm|js)$/.test(n) && !n.startsWith('service-worker')).reduce((sum, n) => sum + gz(n), 0) / 1024, 'KB', 80);
+figure('.wasm + scripts, gzipped', readdirSync(siteDir).filter((n) => /\.(wasm|js)$/.test(n) && !n.startsWith('service-worker')).reduce((sum, n) => sum + gz(n), 0) / 1024, 'KB', 83);
 
 console.log('\nfigure                                                          measured        goal');
 for (const f of figures) {

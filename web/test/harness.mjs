@@ -4,7 +4,7 @@
 // journeys are made of (wait for a prompt, type, compare the canvas with a
 // picture of the picture tool's). browser_test.mjs runs the parts.
 import puppeteer from 'puppeteer-core';
-import { readdirSync, readFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { basename, dirname, extname, join, normalize, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -45,8 +45,10 @@ export function figure(what, measured, unit, goal, atMost = true, gate = true) {
 // --- a static server, as a careful host would be -------------------------------
 // The headers of ./build.sh serve (tools/serve.py): the page's policy with
 // frame-ancestors 'none', nosniff, a year's cache lifetime for the files
-// named by their content hash and none for index.html and the worker. The
-// folder it serves can change between visits (a new build).
+// named by their content hash and none for index.html and the worker; and,
+// as doc/browser.md asks of a host, a file's precompressed form (NAME.br,
+// NAME.gz beside it) to a browser that accepts it. The folder it serves
+// can change between visits (a new build).
 const types = {
   '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.css': 'text/css', '.png': 'image/png',
   '.webmanifest': 'application/manifest+json',
@@ -55,18 +57,25 @@ const hashedName = /^[\w-]+\.[0-9a-f]{12}\.[\w.]+$/;
 let served = siteDir;
 export function serveFolder(dir) { served = dir; }
 export const requested = [];  // the paths asked of the server, in order
+export const encodings = [];  // [path, the encoding it was sent in ('' for none)] of each file sent
 export const server = createServer((request, response) => {
   const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)).replace(/^\/+/, '');
   requested.push(path);
   const file = join(served, path === '' ? 'index.html' : path);
   try {
-    const body = readFileSync(file);
+    let body = readFileSync(file);
+    const accepted = (request.headers['accept-encoding'] || '').split(',').map((e) => e.trim().split(';')[0]);
+    const encoding = ['br', 'gzip'].find((e) => accepted.includes(e) && existsSync(`${file}.${e === 'br' ? 'br' : 'gz'}`));
+    if (encoding) body = readFileSync(`${file}.${encoding === 'br' ? 'br' : 'gz'}`);
+    encodings.push([path, encoding || '']);
     const policy = /http-equiv="Content-Security-Policy" content="([^"]*)"/.exec(readFileSync(join(served, 'index.html'), 'utf8'));
     response.writeHead(200, {
       'Content-Type': types[extname(file)] || 'application/octet-stream',
       'Content-Security-Policy': `${policy ? policy[1] : "default-src 'self'"}; frame-ancestors 'none'`,
       'X-Content-Type-Options': 'nosniff',
       'Cache-Control': hashedName.test(basename(file)) ? 'public, max-age=31536000, immutable' : 'no-cache',
+      ...(encoding ? { 'Content-Encoding': encoding } : {}),
+      Vary: 'Accept-Encoding',
     });
     response.end(body);
   } catch {
@@ -136,14 +145,15 @@ export async function chord(page, combo) {
   for (const k of keys.slice(0, -1).reverse()) await page.keyboard.up(k);
 }
 
-// A page at the desktop: loaded in a new context, the notice ended by a
-// lone Shift. Errors on the page fail the check named.
-export async function atDesktop(browser, options = {}, init = []) {
+// A page at the desktop: loaded in a new context (its clock at the scenes'
+// time, or the real one when clockAt is null), the notice ended by a lone
+// Shift. An error on the page fails a check.
+export async function atDesktop(browser, options = {}, init = [], clockAt = sceneTime) {
   const context = await browser.newContext({ timezoneId: timeZone, viewport: { width: 1280, height: 800 }, ...options });
   const page = await context.newPage();
   page.on('pageerror', (e) => check('no error on the page', false, e.message));
   for (const script of [watchPolicy, ...init]) await page.addInitScript(script);
-  await page.clock.setFixedTime(sceneTime);
+  if (clockAt) await page.clock.setFixedTime(clockAt);
   await page.goto(url);
   await idle(page);
   await page.keyboard.press('Shift');

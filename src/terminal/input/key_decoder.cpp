@@ -421,24 +421,29 @@ void KeyDecoder::pasteByte(unsigned char b, Micros now) {
 
 // One byte of the pasted text: its characters as the paste rule types them.
 void KeyDecoder::pasteText(unsigned char b) {
-  char32_t ch = b;
-  if (utf8_ && pasteNeed_ > 0 && (b & 0xC0) == 0x80) {
+  const std::optional<char32_t> ch = utf8_ ? pasteUtf8(b) : std::optional<char32_t>(b);
+  if (!ch) return;
+  if (const std::optional<Key> key = paste_.add(*ch)) emitKey(*key);
+}
+
+// A byte of UTF-8 in a paste: the character it ends, if any. A character
+// cut short, or one no UTF-8 writes so, is dropped.
+std::optional<char32_t> KeyDecoder::pasteUtf8(unsigned char b) {
+  if (pasteNeed_ > 0 && (b & 0xC0) == 0x80) {
     pasteChar_ = (pasteChar_ << 6) | (b & 0x3FU);
-    if (--pasteNeed_ > 0) return;
+    if (--pasteNeed_ > 0) return std::nullopt;
     const bool overlong = (pasteLen_ == 2 && pasteChar_ < 0x800) || (pasteLen_ == 3 && pasteChar_ < 0x10000);
-    if (overlong || pasteChar_ > 0x10FFFF || (pasteChar_ >= 0xD800 && pasteChar_ <= 0xDFFF)) return;
-    ch = pasteChar_;
-  } else if (utf8_ && b >= 0x80) {
-    pasteNeed_ = 0;  // a character cut short is dropped
-    if (b < 0xC2 || b > 0xF4) return;
+    if (overlong || pasteChar_ > 0x10FFFF || (pasteChar_ >= 0xD800 && pasteChar_ <= 0xDFFF)) return std::nullopt;
+    return pasteChar_;
+  }
+  pasteNeed_ = 0;
+  if (b < 0x80) return b;
+  if (b >= 0xC2 && b <= 0xF4) {
     pasteNeed_ = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
     pasteLen_ = pasteNeed_;
     pasteChar_ = b & (b >= 0xF0 ? 0x07U : b >= 0xE0 ? 0x0FU : 0x1FU);
-    return;
-  } else {
-    pasteNeed_ = 0;
   }
-  if (const std::optional<Key> key = paste_.add(ch)) emitKey(*key);
+  return std::nullopt;
 }
 
 void KeyDecoder::endPaste() {

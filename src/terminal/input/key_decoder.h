@@ -136,6 +136,7 @@ class KeyDecoder {
   void skipString(Micros now);
   void pasteByte(unsigned char b, Micros now);
   void pasteText(unsigned char b);
+  std::optional<char32_t> pasteUtf8(unsigned char b);
   void endPaste();
   // ESC and a byte that begins no sequence: Alt with the key, or (with the
   // keyboard protocol, where Alt never comes so) Esc and then the byte.

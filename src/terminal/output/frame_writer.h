@@ -27,9 +27,9 @@
 //                 larger terminal); the area is its cells, as far as the
 //                 terminal holds them; the margin is every terminal cell
 //                 around it, black.
-//   form          one of the ways a cell can be written that look the same:
-//                 a blank or a full block in its colour (a joined block,
-//                 where the terminal draws U+2588 edge to edge), a
+//   form          one of the ways of writing a cell that look the same: a
+//                 blank, or a full block in the blank's colour (a joined
+//                 block, where the terminal draws U+2588 edge to edge); a
 //                 checkerboard with its colours either way round
 //                 (`OtherForm`). A row's form: the form chosen for each cell.
 //   run           cells side by side on a row, equal in form, written as one:

@@ -367,8 +367,12 @@ std::optional<DrawnCell> RowPainter::otherFormToTry(int r, int c, int end, const
   const int w = runs_.cols();
   const DrawnCell* want = runs_.wantRow(r);
   const bool blockJoins = runs_.caps().blockGlyphJoins && runs_.setup().utf8;
-  std::optional<DrawnCell> other = OtherForm(want[c - 1], runs_.setup().depth, blockJoins);
-  if (!other || std::none_of(changes.begin() + c - 1, changes.begin() + end, [](char x) { return x != 0; }) ||
+  // Most runs have no other form, or no change: seen first.
+  const DrawnCell& first = want[c - 1];
+  if (!first.known || (first.blank ? !blockJoins || first.defaultBackground : !first.evenShade)) return std::nullopt;
+  if (std::none_of(changes.begin() + c - 1, changes.begin() + end, [](char x) { return x != 0; })) return std::nullopt;
+  std::optional<DrawnCell> other = OtherForm(first, runs_.setup().depth, blockJoins);
+  if (!other ||
       !JoinsANeighbour(*other, c > 1 ? &form.cells[Count(c - 2)] : nullptr, end < w ? &want[end] : nullptr,
                        c == 1 ? pen.held : std::nullopt)) {
     return std::nullopt;

@@ -30,6 +30,7 @@ void StretchPainter::findStretches(const ShownFrame& shown, int r, std::vector<S
   std::array<char, kColumns + 1> changes{};
   for (int c = 1; c <= w; ++c) changes[Count(c)] = ShowsSame(shown.cells[at + Count(c - 1)], want[c - 1]) ? 0 : 1;
   const auto changed = [&](int c) { return changes[Count(c)] != 0; };
+  const std::size_t dearest = AbsoluteMotionSize(runs_.termRow(r), runs_.termCols());
   for (int c = 1; c <= w; ++c) {
     if (!changed(c)) continue;
     Stretch s;
@@ -44,10 +45,12 @@ void StretchPainter::findStretches(const ShownFrame& shown, int r, std::vector<S
       }
       // Unchanged cells before the next changed one, written again where
       // that costs less than moving over them.
+      // (No further than they can cost no more than a move there: no move
+      // on the row costs more than an absolute one to its last column.)
       Needs through = s.needs;
       std::size_t again = 0;
       int g = c + 1;
-      while (g < w && g + 1 != tail && !changed(g) && through.take(want[g - 1])) {
+      while (g < w && g + 1 != tail && !changed(g) && again <= dearest && through.take(want[g - 1])) {
         const DrawnCell& d = want[g - 1];
         again += runs_.cellBytes(d);
         ++g;
@@ -161,6 +164,8 @@ std::vector<Stretch> StretchPainter::find(const ShownFrame& shown, const std::ve
 // effect in the frame (and once for each look where nothing is in effect,
 // but for a joined block's, which takes its background from its cell).
 class LookCosts {
+  static constexpr std::size_t kMostBucketedCost = 512;
+
  public:
   // `byCell`: the stretch that starts at each cell, and each look's by
   // column, are kept too (where the stretches are many).
@@ -245,10 +250,27 @@ class LookCosts {
   const std::vector<std::size_t>& byCost(Cost cost) {
     std::vector<std::size_t>& sorted = held_[current_].sorted;
     if (!sorted.empty() || looks_.empty()) return sorted;
-    std::vector<std::pair<std::size_t, std::size_t>> keyed;
-    for (std::size_t look = 0; look < looks_.size(); ++look) keyed.emplace_back(cost(member(look)), look);
-    std::sort(keyed.begin(), keyed.end());
-    for (const auto& [c, look] : keyed) sorted.push_back(look);
+    // By cost, then by look: a cost is a few bytes, so the looks go into a
+    // bucket for each cost, in their order (where one costs more than a few
+    // hundred bytes, sorted instead).
+    std::vector<std::size_t> of(looks_.size());
+    std::size_t dearest = 0;
+    for (std::size_t look = 0; look < looks_.size(); ++look) {
+      of[look] = cost(member(look));
+      dearest = std::max(dearest, of[look]);
+    }
+    if (dearest > kMostBucketedCost) {
+      std::vector<std::pair<std::size_t, std::size_t>> keyed;
+      for (std::size_t look = 0; look < looks_.size(); ++look) keyed.emplace_back(of[look], look);
+      std::sort(keyed.begin(), keyed.end());
+      for (const auto& [c, look] : keyed) sorted.push_back(look);
+      return sorted;
+    }
+    std::vector<std::size_t> start(dearest + 2, 0);
+    for (const std::size_t c : of) ++start[c + 1];
+    for (std::size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+    sorted.resize(looks_.size());
+    for (std::size_t look = 0; look < looks_.size(); ++look) sorted[start[of[look]]++] = look;
     return sorted;
   }
   // `set`: the bytes that set stretch i's look, where not known yet. Where

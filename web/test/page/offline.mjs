@@ -1,14 +1,37 @@
 // The site as a host serves it and a browser keeps it (web/page/offline.js,
-// the service worker, web/hash_site.py): installable, offline after the
-// first visit, and one build after another never mixed.
+// the service worker, web/hash_site.py): every file beside its
+// precompressed forms, installable, each file asked for once on a first
+// visit, offline after it, one build after another never mixed, and a
+// page of an older build told of the new one.
 import { execFileSync, spawn } from 'node:child_process';
 import { appendFileSync, cpSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { brotliDecompressSync, gunzipSync } from 'node:zlib';
 import { readPng } from '../png.mjs';
 import {
-  check, idle, picture, repo, requested, same, serveFolder, siteDir, timeZone, url, violations, watchPolicy,
+  check, encodings, figure, idle, picture, repo, requested, same, serveFolder, siteDir, timeZone, url, violations, watchPolicy,
 } from '../harness.mjs';
+
+const compressedForm = /\.(gz|br)$/;
+
+// Beside each file but the pictures, NAME.gz and NAME.br of the same bytes.
+function precompressed() {
+  const names = readdirSync(siteDir);
+  const plain = names.filter((n) => !compressedForm.test(n));
+  const wrong = [];
+  for (const name of plain.filter((n) => !n.endsWith('.png'))) {
+    const data = readFileSync(join(siteDir, name));
+    try {
+      if (!gunzipSync(readFileSync(join(siteDir, name + '.gz'))).equals(data)) wrong.push(name + '.gz');
+      if (!brotliDecompressSync(readFileSync(join(siteDir, name + '.br'))).equals(data)) wrong.push(name + '.br');
+    } catch (error) {
+      wrong.push(`${name}: ${String(error).split('\n')[0]}`);
+    }
+  }
+  check('every file but the pictures is beside its .gz and .br, each of the same bytes',
+        wrong.length === 0 && names.filter((n) => n.endsWith('.png') && names.includes(n + '.gz')).length === 0, wrong.join(', '));
+}
 
 // Installable and offline: the manifest and its icons (the picture tool's),
 // the service worker's offline reload.
@@ -16,8 +39,21 @@ async function pageBasics(browser) {
   const context = await browser.newContext({ timezoneId: timeZone, viewport: { width: 1280, height: 800 } });
   const page = await context.newPage();
   await page.addInitScript(watchPolicy);
+  requested.length = 0;
+  encodings.length = 0;
   await page.goto(url);
   await idle(page);
+  // The first visit: the page's files and the worker's, each asked for once
+  // (the worker takes what the page loaded from the HTTP cache).
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(async () => (await caches.keys()).length === 1 &&
+    (await (await caches.open((await caches.keys())[0])).keys()).length > 10, null, { timeout: 10000 }).catch(() => {});
+  await page.waitForTimeout(300);
+  const asked = [...requested];
+  figure(`first visit: requests (goal: the ${new Set(asked).size} files)`, asked.length, '', new Set(asked).size);
+  const texts = encodings.filter(([path]) => /\.(js|css|wasm|webmanifest)$/.test(path) || path === '');
+  check('first visit: every text file and the program came compressed (Content-Encoding from the .br or .gz beside it)',
+        texts.length > 0 && texts.every(([, encoding]) => encoding !== ''), texts.filter(([, e]) => !e).map(([p]) => p).join(' '));
   const manifest = await page.evaluate(async () => {
     const link = document.querySelector('link[rel="manifest"]');
     return (await fetch(link.href)).json();
@@ -48,7 +84,7 @@ async function pageBasics(browser) {
 // place, under a host that lets browsers keep the hashed files a year; the
 // next visit loads B's files alone, B's worker keeps only B's files, A's
 // cache is gone, and offline the page is still B's.
-const siteFiles = (dir) => readdirSync(dir).filter((n) => n !== 'index.html' && n !== 'service-worker.js');
+const siteFiles = (dir) => readdirSync(dir).filter((n) => n !== 'index.html' && n !== 'service-worker.js' && !compressedForm.test(n));
 const cacheNameOf = (dir) => /const cacheName = '([^']+)'/.exec(readFileSync(join(dir, 'service-worker.js'), 'utf8'))[1];
 
 async function updates(browser) {
@@ -89,7 +125,27 @@ async function updates(browser) {
 
     serveFolder(siteB);
     requested.length = 0;
-    await page.reload();
+    // A's page stays open at the desktop (Shift ended its notice) while B
+    // is loaded in another tab: B's worker takes over both, and A's page
+    // says, in its bar, that a new version is ready, and goes on as it was.
+    await page.keyboard.press('Shift');
+    await idle(page);
+    const drawsA = await page.evaluate(() => window.nuvoStats.draws);
+    const tabB = await context.newPage();
+    await tabB.goto(url);
+    await idle(tabB);
+    await page.waitForFunction(() => document.getElementById('notice').textContent !== '', null, { timeout: 10000 })
+      .catch(() => {});
+    const told = await page.evaluate(() => [document.getElementById('notice').textContent,
+                                            document.getElementById('notice-action').textContent]);
+    const toldB = await tabB.evaluate(() => document.getElementById('notice').textContent);
+    check('build A\'s page, open while B takes over: "A new version is ready:" with a Reload button, the game as it was',
+          told[0] === 'A new version is ready:' && told[1] === 'Reload' && toldB === '' &&
+          (await page.evaluate(() => window.nuvoStats.idle && document.activeElement.id === 'frame')) &&
+          (await page.evaluate(() => window.nuvoStats.draws)) === drawsA,
+          `A: "${told.join(' ')}", B: "${toldB}", caches ${await cacheNames()}, A's build ${await page.evaluate(() => document.querySelector('meta[name="nuvo-build"]').content)}`);
+    await tabB.close();
+    await Promise.all([page.waitForNavigation(), page.click('#notice-action')]);
     await idle(page);
     const got = await loaded();
     check('build B visited: every file the page loaded is B\'s', got.length > 0 && got.every((n) => filesB.includes(n) || n === 'service-worker.js'),
@@ -143,6 +199,7 @@ async function updates(browser) {
 }
 
 export const parts = [
+  { name: 'the precompressed files', run: precompressed, browsers: ['Chromium'] },
   { name: 'the page basics', run: pageBasics, browsers: ['Chromium'] },
   { name: 'one build after another', run: updates, browsers: ['Chromium'] },
 ];

@@ -68,6 +68,22 @@ async function pointerJourneys(browser) {
     const names = await itemNames(page);
     check(`${way.name}: the desktop's items: the menu bar and the three group icons`,
           ['File', 'Options', 'Help', 'Games', 'Main', 'Applications'].every((n) => names.includes(n)), names.join(', '));
+    if (!tree) {
+      // Each item's button lies over its item: what a finger exploring the
+      // picture (or the pointer) finds there is the button of that name.
+      const found = [];
+      for (const name of names) {
+        const p = await itemPoint(page, name);
+        found.push(await page.evaluate(({ x, y, name }) => {
+          const hit = document.elementFromPoint(x, y);
+          if (hit && hit.closest('#items button')) return hit.textContent;
+          const b = [...document.querySelectorAll('#items button')].find((e) => e.textContent === name).getBoundingClientRect();
+          return `${hit ? hit.id || hit.tagName : 'nothing'} at ${x.toFixed(0)},${y.toFixed(0)} (button ${b.left.toFixed(0)},${b.top.toFixed(0)} ${b.width.toFixed(0)}x${b.height.toFixed(0)})`;
+        }, { ...p, name }));
+      }
+      check(`${way.name}: at each item's middle lies its button`, found.every((f, i) => f === names[i]),
+            found.filter((f, i) => f !== names[i]).join(', '));
+    }
     if (tree) {
       const snapshot = await page.locator('body').ariaSnapshot();
       const afterRows = snapshot.indexOf('button "File"') > snapshot.indexOf('Command:');
@@ -78,10 +94,12 @@ async function pointerJourneys(browser) {
     if (mouse) {
       // The pointer's shape over an item and off it; the picture never changes for it.
       const file = await itemPoint(page, 'File');
+      const cursorAt = (p) => page.evaluate(({ x, y }) => getComputedStyle(document.elementFromPoint(x, y)).cursor, p);
       await page.mouse.move(file.x, file.y);
-      const over = await page.evaluate(() => getComputedStyle(document.getElementById('frame')).cursor);
-      await page.mouse.move(box.x + box.w * 0.5, box.y + box.h * 0.45);
-      const off = await page.evaluate(() => getComputedStyle(document.getElementById('frame')).cursor);
+      const over = await cursorAt(file);
+      const offPoint = { x: box.x + box.w * 0.5, y: box.y + box.h * 0.45 };
+      await page.mouse.move(offPoint.x, offPoint.y);
+      const off = await cursorAt(offPoint);
       check(`${way.name}: the pointer is a hand over an item, not off it`, over === 'pointer' && off !== 'pointer', `${over}, ${off}`);
       await page.mouse.click(file.x, file.y, { button: 'right' });
       await page.waitForTimeout(100);
@@ -111,6 +129,7 @@ async function pointerJourneys(browser) {
     await idle(page);
     await same(page, 'desktop', `${way.name}: the last line chosen again (b): back at the desktop`);
     check(`${way.name}: all of it without a key typed`, (await page.evaluate(() => window.__keydowns)) === (tree ? 1 : 0));
+    if (mouse) check(`${way.name}: after the clicks the picture has the keyboard`, (await page.evaluate(() => document.activeElement.id)) === 'frame');
     await context.close();
   }
 }
