@@ -135,7 +135,15 @@ cmake --build "$build_dir"
 case $what in
   run) exec "./$build_dir/nuvo" ;;
   test)
-    # shellcheck disable=SC2086 # NUVO_CTEST_ARGS holds several words
-    ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" ${NUVO_CTEST_ARGS:-} ;;
+    if [ -n "${NUVO_CTEST_ARGS:-}" ]; then
+      # shellcheck disable=SC2086 # NUVO_CTEST_ARGS holds several words
+      ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" ${NUVO_CTEST_ARGS}
+    else
+      # The tests labelled slow wait in real time far more than they compute,
+      # so they run after the rest, eight or more at once whatever the cores.
+      cores=$(nproc)
+      ctest --test-dir "$build_dir" --output-on-failure -j"$cores" -LE slow
+      ctest --test-dir "$build_dir" --output-on-failure -j"$((cores > 8 ? cores : 8))" -L slow
+    fi ;;
   build) ;;
 esac
