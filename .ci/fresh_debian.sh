@@ -17,9 +17,11 @@
 # (never the packages the project installs) are kept in /var/cache/nuvo-ci
 # for NUVO_FRESH_CACHE_DAYS days (7; 0 builds new ones every time). The
 # releases run side by side; within a release the two roots run at once on a
-# machine of NUVO_FRESH_PARALLEL_CORES cores (8) or more, one after the other
-# on a smaller one. Each root's log is printed whole when everything has
-# ended (their lines would mix).
+# machine of NUVO_FRESH_PARALLEL_CORES cores (2) or more, one after the other
+# on a smaller one (on 2 cores all four at once took 1233 s, two at a time
+# 1401 s: one root's downloads and installs overlap another's compiling).
+# Each root's log is printed whole when everything has ended (their lines
+# would mix).
 #
 # Each root runs in mount and process namespaces of its own (unshare): its
 # /proc, /sys, /dev (with pseudo-terminals of its own, for the
@@ -246,7 +248,7 @@ root_root() {  # root_root RELEASE
 # the work folder, and each one's status in a file beside its log.
 release_roots() {  # release_roots RELEASE
   local name pids=() at_once=0
-  [ "$(nproc)" -lt "${NUVO_FRESH_PARALLEL_CORES:-8}" ] || at_once=1
+  [ "$(nproc)" -lt "${NUVO_FRESH_PARALLEL_CORES:-2}" ] || at_once=1
   for name in user root; do
     ( status=0; "${name}_root" "$1" >"$work/$1-$name.log" 2>&1 || status=$?; echo "$status" >"$work/$1-$name.status" ) &
     if ((at_once)); then pids+=($!); else wait $!; fi
@@ -254,7 +256,7 @@ release_roots() {  # release_roots RELEASE
   for pid in "${pids[@]}"; do wait "$pid"; done
 }
 
-echo "fresh Debian: ${releases[*]} side by side, the two roots of each $( (($(nproc) >= ${NUVO_FRESH_PARALLEL_CORES:-8})) && echo at once || echo one after the other) (commit ${commit:0:12})"
+echo "fresh Debian: ${releases[*]} side by side, the two roots of each $( (($(nproc) >= ${NUVO_FRESH_PARALLEL_CORES:-2})) && echo at once || echo one after the other) (commit ${commit:0:12})"
 release_pids=()
 for release in "${releases[@]}"; do
   release_roots "$release" &

@@ -15,12 +15,13 @@ import socket
 import statistics
 import subprocess
 import sys
-import threading
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import nuvo_pty  # noqa: E402
+import ssh_common  # noqa: E402
+from ssh_common import environment, kib, pss_kib, processes  # noqa: E402
 from nuvo_pty import CONFIRMATION, DESKTOP, FILE_MENU, NOTICE, TOUR, Script, Terminal, run_scripts  # noqa: E402
 
 PORT = os.environ["NUVO_SSH_PORT"]
@@ -86,21 +87,6 @@ def ssh(*options, command=(), port=PORT, key=True, user=USER, source=None):
     return line + list(options) + [f"{user}@127.0.0.1"] + list(command)
 
 
-def processes():
-    """pid -> (parent, command name, uid) for every process."""
-    table = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/status") as status:
-                fields = dict(line.split(":", 1) for line in status if ":" in line)
-            table[int(entry)] = (int(fields["PPid"]), fields["Name"].strip(), int(fields["Uid"].split()[0]))
-        except (OSError, KeyError, ValueError):
-            pass
-    return table
-
-
 def session_processes():
     """The processes below the test's sshd: {"nuvo": [pids], "sshd": [pids]}."""
     table = processes()
@@ -118,22 +104,6 @@ def session_processes():
 
 def nuvo_pids():
     return session_processes()["nuvo"]
-
-
-def kib(path, field, pid):
-    """A "Field: N kB" line of /proc/PID/<path>; 0 when the process is gone."""
-    try:
-        with open(f"/proc/{pid}/{path}") as lines:
-            for line in lines:
-                if line.startswith(field + ":"):
-                    return int(line.split()[1])
-    except OSError:
-        pass
-    return 0
-
-
-def pss_kib(pid):
-    return kib("smaps_rollup", "Pss", pid)
 
 
 def page_tables_kib(pid):
@@ -399,15 +369,6 @@ def agent_sockets(uid):
     return found
 
 
-def environment(pid):
-    try:
-        with open(f"/proc/{pid}/environ", "rb") as environ:
-            pairs = environ.read().split(b"\0")
-    except OSError:
-        return {}
-    return dict(pair.decode("utf-8", "replace").split("=", 1) for pair in pairs if b"=" in pair)
-
-
 def agent_x11_and_environment():
     """A client that forwards its agent and X11 and sends variables: the
     session gets no agent socket and no X11 display, and of the variables
@@ -566,70 +527,11 @@ def descendants(root):
     return found
 
 
-class Flood(threading.Thread):
-    """Connections from `addresses` loopback addresses (127.0.0.10 on),
-    `per_address` each, that send one byte of a handshake every 5 s; one
-    that sshd closes is opened again a second later. Runs `seconds` and
-    stops."""
-
-    def __init__(self, port, seconds, addresses=40, per_address=10):
-        super().__init__(daemon=True)
-        self.port, self.seconds = port, seconds
-        self.slots = [f"127.0.0.{10 + a}" for a in range(addresses) for _ in range(per_address)]
-        self.opened = 0
-        self.most_open = 0
-
-    def open(self, address):
-        connection = socket.socket()
-        connection.setblocking(False)
-        connection.bind((address, 0))
-        connection.connect_ex(("127.0.0.1", int(self.port)))
-        self.opened += 1
-        return connection
-
-    def run(self):
-        end = time.monotonic() + self.seconds
-        live = {}  # socket -> [slot, next send]
-        waiting = []  # (when, slot): closed by sshd, opened again a second later
-        for slot, address in enumerate(self.slots):
-            live[self.open(address)] = [slot, time.monotonic()]
-        while time.monotonic() < end:
-            now = time.monotonic()
-            for connection, state in list(live.items()):
-                closed = False
-                try:
-                    if connection.recv(4096) == b"":
-                        closed = True
-                except BlockingIOError:
-                    pass
-                except OSError:
-                    closed = True
-                if not closed and now >= state[1]:
-                    try:
-                        connection.send(b"S")
-                        state[1] = now + 5
-                    except BlockingIOError:
-                        pass
-                    except OSError:
-                        closed = True
-                if closed:
-                    connection.close()
-                    del live[connection]
-                    waiting.append((now + 1, state[0]))
-            while waiting and waiting[0][0] <= now:
-                _, slot = waiting.pop(0)
-                live[self.open(self.slots[slot])] = [slot, now]
-            self.most_open = max(self.most_open, len(live))
-            time.sleep(0.1)
-        for connection in live:
-            connection.close()
-
-
 def handshake_flood(port, sshd_pid, seconds=30):
     """40 addresses hold slow handshakes for 30 s; a client from a new
     address logs in every few seconds throughout, and sshd's memory (all its
     processes, PSS) stays bounded."""
-    flood = Flood(port, seconds)
+    flood = ssh_common.Flood("127.0.0.1", port, seconds, [f"127.0.0.{10 + a}" for a in range(40)], per_address=10)
     flood.start()
     time.sleep(2)  # the flood at full strength
     tries, logins, most_kib, most_processes, worst = 0, 0, 0, 0, 0.0
