@@ -27,6 +27,60 @@ void CellRuns::moveTo(std::string& out, Pen& pen, int row, int col) const {
   pen.pendingWrap = false;
 }
 
+void CellRuns::moveTo(std::size_t& bytes, Pen& pen, int row, int col) const {
+  if (pen.row == termRow(row) && pen.col == termCol(col) && !pen.pendingWrap) return;  // there already
+  bytes += MotionSize(pen, termRow(row), termCol(col), caps());
+  pen.row = termRow(row);
+  pen.col = termCol(col);
+  pen.pendingWrap = false;
+}
+
+void CellRuns::sgrFor(std::size_t& bytes, Pen& pen, const DrawnCell& cell) const {
+  // Written into a room of its own: what the terminal then holds follows
+  // from the very bytes.
+  sgrRoom_.clear();
+  sgrFor(sgrRoom_, pen, cell);
+  bytes += sgrRoom_.size();
+}
+
+void CellRuns::put(std::size_t& bytes, Pen& pen, const DrawnCell& cell) const {
+  sgrFor(bytes, pen, cell);
+  bytes += cellBytes(cell);
+  if (pen.col < area_.termCols) {
+    ++pen.col;
+  } else {
+    pen.pendingWrap = true;
+  }
+}
+
+bool CellRuns::repeat(std::size_t& bytes, Pen& pen, int c, int k, const DrawnCell& cell) const {
+  if (!caps().repeatChar || k <= 2 || cell.acs) return false;
+  const std::size_t rep = motion::CsiSize(k - 1);
+  if (rep >= cell.text.size() * Count(k - 1)) return false;
+  bytes += rep;
+  Advance(pen, c, k, area_.termCols);
+  return true;
+}
+
+void CellRuns::shadeRun(std::size_t& bytes, Pen& pen, int c, int k, const DrawnCell& shade) const {
+  sgrFor(bytes, pen, shade);
+  bytes += caps().enterAcs.size() + Count(k) + caps().exitAcs.size();
+  Advance(pen, c, k, area_.termCols);
+}
+
+void CellRuns::erase(std::size_t& bytes, const Pen& pen, int c, int k, DrawnCell* cells) const {
+  bytes += motion::CsiSize(k);
+  if (cells != nullptr) std::fill_n(cells + c - 1, k, ErasedCell(pen.held ? &*pen.held : nullptr, true));
+}
+
+void CellRuns::eraseToEnd(std::size_t& bytes, const Pen& pen, int row, int c, DrawnCell* cells,
+                          ShownFrame::Margin* margin) const {
+  bytes += 3;  // ESC [ K
+  const DrawnCell erased = ErasedCell(pen.held ? &*pen.held : nullptr, true);
+  if (cells != nullptr) std::fill_n(cells + c - 1, area_.cols - c + 1, erased);
+  if (margin != nullptr && area_.rightMargin()) margin->right[Count(row - 1)] = erased;
+}
+
 void CellRuns::sgrFor(std::string& out, Pen& pen, const DrawnCell& cell) const {
   if (pen.held) {
     // Most cells are written with what is in effect: seen at once.

@@ -64,11 +64,17 @@ class CellRuns {
 
   // The pen taken to area row, column.
   void moveTo(std::string& out, Pen& pen, int row, int col) const;
+  // Each of these writing calls also as a count: `bytes` grows by exactly
+  // what the call would append, and the pen changes as it would, with
+  // nothing written (a trial priced before the one kept is written).
+  void moveTo(std::size_t& bytes, Pen& pen, int row, int col) const;
   // What sets the attributes a cell is written with (a blank keeps the
   // foreground in effect, a joined block the background).
   void sgrFor(std::string& out, Pen& pen, const DrawnCell& cell) const;
+  void sgrFor(std::size_t& bytes, Pen& pen, const DrawnCell& cell) const;
   // One cell at the pen.
   void put(std::string& out, Pen& pen, const DrawnCell& cell) const;
+  void put(std::size_t& bytes, Pen& pen, const DrawnCell& cell) const;
   // What the terminal shows for a cell just put with the pen's look: the
   // cell, a joined block with the background in effect.
   static DrawnCell ShownAs(const DrawnCell& cell, const Pen& pen) {
@@ -83,20 +89,25 @@ class CellRuns {
   // The cell just written at terminal column c repeated to make k of them,
   // where the terminal repeats and that is shorter than the characters.
   bool repeat(std::string& out, Pen& pen, int c, int k, const DrawnCell& cell) const;
+  bool repeat(std::size_t& bytes, Pen& pen, int c, int k, const DrawnCell& cell) const;
   // True where `count` medium shades are shorter in the alternate set (on a
   // terminal whose alternate checkerboard is the same character); and the
   // shades so from terminal column c.
   bool shadesInAcs(const DrawnCell& shade, int count) const;
   void shadeRun(std::string& out, Pen& pen, int c, int k, const DrawnCell& shade) const;
+  void shadeRun(std::size_t& bytes, Pen& pen, int c, int k, const DrawnCell& shade) const;
   // True where one erase of k blanks, with the way on from the pen that it
   // leaves where it is, is shorter than the blanks and the way on after them.
   bool eraseShorter(int k, std::size_t onFromHere, std::size_t onFromBeyond) const;
   // An erase of k cells at the pen (area column c), in the background set;
   // `cells` (the shown row, or none) told what it leaves.
   void erase(std::string& out, const Pen& pen, int c, int k, DrawnCell* cells) const;
+  void erase(std::size_t& bytes, const Pen& pen, int c, int k, DrawnCell* cells) const;
   // An erase from the pen (area row, column c) to the row's end, the margin
   // right of the area included.
   void eraseToEnd(std::string& out, const Pen& pen, int row, int c, DrawnCell* cells, ShownFrame::Margin* margin) const;
+  void eraseToEnd(std::size_t& bytes, const Pen& pen, int row, int c, DrawnCell* cells,
+                  ShownFrame::Margin* margin) const;
   // The bytes of a cell written with its look in effect (its character, in
   // the alternate set where it is one).
   std::size_t cellBytes(const DrawnCell& cell) const;
@@ -114,6 +125,7 @@ class CellRuns {
   const FrameSetup& setup_;
   const std::vector<DrawnCell>& want_;  // what every cell of the area is to show
   PaintArea area_;
+  mutable std::string sgrRoom_;  // an attribute change being counted
 };
 
 }  // namespace nuvo

@@ -46,11 +46,25 @@ struct RowJob {
   ShownFrame::Margin* margin = nullptr;  // told what an erase to the row's end leaves right of the area
   Pen pen;
   std::string out;
+  // A trial only counts its bytes (`counted`), the same number `out`
+  // would have; the row kept is written.
+  bool counting = false;
+  std::size_t counted = 0;
   RowTools tools;
   // A trial is left unfinished once its bytes come to this many: it has
   // lost already.
   std::size_t most = static_cast<std::size_t>(-1);
 
+  std::size_t size() const { return counting ? counted : out.size(); }
+  // One of the encoder's calls, given the bytes written or the count.
+  template <class Emit>
+  void emit(Emit&& e) {
+    if (counting) {
+      e(counted);
+    } else {
+      e(out);
+    }
+  }
   bool changed(int c) const { return (*changes)[Count(c - 1)] != 0; }
   void shows(int from, int count, const DrawnCell& d) const {
     if (cells != nullptr) std::fill_n(cells + from - 1, count, d);
@@ -133,7 +147,9 @@ std::vector<RowTools> ToolSets(const TerminalCapabilities& caps) {
   return sets;
 }
 
-void RowPainter::moveTo(RowJob& job, int c) const { runs_.moveTo(job.out, job.pen, job.row, c); }
+void RowPainter::moveTo(RowJob& job, int c) const {
+  job.emit([&](auto& sink) { runs_.moveTo(sink, job.pen, job.row, c); });
+}
 
 // Where the end of the row is best one erase: from the first changed cell of
 // its last stretch of equal erasable cells; past the row when not.
@@ -158,15 +174,22 @@ void RowPainter::gap(RowJob& job, int& c, int limit) const {
   if (job.pen.row == job.termRow && !job.pen.pendingWrap && job.pen.col == c + job.colOffset) {
     Pen trial = job.pen;
     std::string again;
+    std::size_t againSize = 0;  // counted only, in a trial
+    const auto size = [&] { return job.counting ? againSize : again.size(); };
     std::vector<DrawnCell> shows;  // only where the shown row is told
     // Written only as far as they can still cost no more than the move.
     const std::size_t most = MotionSize(job.pen, job.termRow, n + job.colOffset, runs_.caps());
-    for (int k = c; k < n && again.size() <= most; ++k) {
-      runs_.put(again, trial, job.form[k - 1]);
+    for (int k = c; k < n && size() <= most; ++k) {
+      if (job.counting) {
+        runs_.put(againSize, trial, job.form[k - 1]);
+      } else {
+        runs_.put(again, trial, job.form[k - 1]);
+      }
       if (job.cells != nullptr) shows.push_back(CellRuns::ShownAs(job.form[k - 1], trial));
     }
-    if (runs_.rewriteNoDearer(again.size(), job.pen, job.row, n)) {
+    if (runs_.rewriteNoDearer(size(), job.pen, job.row, n)) {
       job.out += again;
+      job.counted += againSize;
       job.pen = trial;
       for (int k = c; k < n && job.cells != nullptr; ++k) job.shows(k, 1, shows[Count(k - c)]);
     }
@@ -185,14 +208,19 @@ bool RowPainter::eraseRun(RowJob& job, int c, int k, int afterCol) const {
   const std::size_t onFromHere = afterCol != 0 ? MotionSize(job.pen, job.termRow, on, runs_.caps()) : 0;
   const std::size_t onFromBeyond = afterCol != 0 ? MotionSize(beyond, job.termRow, on, runs_.caps()) : 0;
   if (!runs_.eraseShorter(k, onFromHere, onFromBeyond)) return false;
-  runs_.sgrFor(job.out, job.pen, job.form[c - 1]);
-  runs_.erase(job.out, job.pen, c, k, job.cells);
+  job.emit([&](auto& sink) {
+    runs_.sgrFor(sink, job.pen, job.form[c - 1]);
+    runs_.erase(sink, job.pen, c, k, job.cells);
+  });
   return true;
 }
 
 // The cell just written at c repeated to fill a run of k, where shorter.
 bool RowPainter::repeatRun(RowJob& job, int c, int k, const DrawnCell& cell) const {
-  if (!job.tools.repeat || !runs_.repeat(job.out, job.pen, c + job.colOffset, k, cell)) return false;
+  if (!job.tools.repeat) return false;
+  bool repeated = false;
+  job.emit([&](auto& sink) { repeated = runs_.repeat(sink, job.pen, c + job.colOffset, k, cell); });
+  if (!repeated) return false;
   job.shows(c + 1, k - 1, cell);
   return true;
 }
@@ -210,13 +238,13 @@ void RowPainter::writeRun(RowJob& job, int& c, int limit, int tail) const {
     return;
   }
   if (k > 1 && runs_.shadesInAcs(job.form[c - 1], k)) {
-    runs_.shadeRun(job.out, job.pen, c + job.colOffset, k, job.form[c - 1]);
+    job.emit([&](auto& sink) { runs_.shadeRun(sink, job.pen, c + job.colOffset, k, job.form[c - 1]); });
     job.shows(c, k, job.form[c - 1]);
     c += k;
     return;
   }
   const DrawnCell& cell = job.form[c - 1];
-  runs_.put(job.out, job.pen, cell);
+  job.emit([&](auto& sink) { runs_.put(sink, job.pen, cell); });
   k = runs_.repeatable(c + job.colOffset, k);
   const int start = c;
   const auto shows = [&](const DrawnCell& shown) {
@@ -236,7 +264,7 @@ void RowPainter::writeRun(RowJob& job, int& c, int limit, int tail) const {
   if (job.tools.repeat || cell.evenShade || (job.tools.eraseRuns && job.erasable(start))) return;
   const int end = std::min(job.runEnd[start - 1], limit);
   for (; c <= end && job.changed(c); ++c) {
-    runs_.put(job.out, job.pen, cell);
+    job.emit([&](auto& sink) { runs_.put(sink, job.pen, cell); });
     job.shows(c, 1, joined ? CellRuns::ShownAs(cell, job.pen) : cell);
   }
 }
@@ -250,7 +278,7 @@ void RowPainter::row(RowJob& job) const {
   const int tail = tailStart(job, first, last);
   const int limit = std::min(last, tail - 1);
   for (int c = first; c <= limit;) {
-    if (job.out.size() >= job.most) return;
+    if (job.size() >= job.most) return;
     if (job.changed(c)) {
       writeRun(job, c, limit, tail);
     } else {
@@ -259,8 +287,10 @@ void RowPainter::row(RowJob& job) const {
   }
   if (tail <= w) {
     moveTo(job, tail);
-    runs_.sgrFor(job.out, job.pen, job.form[w - 1]);
-    runs_.eraseToEnd(job.out, job.pen, job.row, tail, job.cells, job.margin);
+    job.emit([&](auto& sink) {
+      runs_.sgrFor(sink, job.pen, job.form[w - 1]);
+      runs_.eraseToEnd(sink, job.pen, job.row, tail, job.cells, job.margin);
+    });
   }
 }
 
@@ -279,18 +309,16 @@ RowJob RowPainter::newJob(int r, const Pen& pen, const RowForm& form, const std:
   job.pen = pen;
   job.tools = tools;
   job.out = std::move(room);
-  job.out.reserve(job.out.size() + kRowRoom);
   return job;
 }
 
 std::size_t RowPainter::tryRow(int r, const Pen& pen, const RowForm& form, const std::vector<char>& changes,
                                RowTools tools, std::size_t most) const {
-  trialRoom_.clear();
-  RowJob job = newJob(r, pen, form, changes, tools, std::move(trialRoom_));
+  RowJob job = newJob(r, pen, form, changes, tools, std::string());
+  job.counting = true;
   job.most = most;
   row(job);
-  trialRoom_ = std::move(job.out);
-  return trialRoom_.size();
+  return job.counted;
 }
 
 // One changed row, in the shortest of its encodings: each set of tools, and
@@ -322,6 +350,7 @@ void RowPainter::bestRow(ShownFrame& shown, int r, Pen& pen, std::string& out) c
   // that way is written at once.
   if (sets.size() == 1 && !anyOtherForm(r, form, changes, pen)) {
     RowJob job = newJob(r, pen, form, changes, sets.front(), std::move(out));
+    job.out.reserve(job.out.size() + kRowRoom);
     job.cells = &shown.cells[at];
     job.margin = &shown.margin;
     row(job);
@@ -339,6 +368,7 @@ void RowPainter::bestRow(ShownFrame& shown, int r, Pen& pen, std::string& out) c
   }
   otherForms(r, pen, form, changes, bestTools, bestSize);
   RowJob job = newJob(r, pen, form, changes, bestTools, std::move(out));
+  job.out.reserve(job.out.size() + kRowRoom);
   job.cells = &shown.cells[at];
   job.margin = &shown.margin;
   row(job);

@@ -44,11 +44,12 @@ class RowPainter {
                                           const Pen& pen) const;
   void otherForms(int r, const Pen& pen, RowForm& form, const std::vector<char>& changes, RowTools tools,
                   std::size_t& bestSize) const;
-  // A row's job, its bytes put on to `room`.
+  // A row's job, its bytes put on to `room` (a trial's only counted).
   RowJob newJob(int r, const Pen& pen, const RowForm& form, const std::vector<char>& changes, RowTools tools,
                 std::string room) const;
-  // The size of the row's bytes in that encoding; at least `most` where
-  // they come to that many (the trial is then left unfinished).
+  // The size of the row's bytes in that encoding, counted without writing
+  // them; at least `most` where they come to that many (the trial is then
+  // left unfinished).
   std::size_t tryRow(int r, const Pen& pen, const RowForm& form, const std::vector<char>& changes, RowTools tools,
                      std::size_t most) const;
   void row(RowJob& job) const;
@@ -61,7 +62,6 @@ class RowPainter {
 
   const CellRuns& runs_;
   const std::vector<RowTools>& toolSets_;
-  mutable std::string trialRoom_;  // the trials' bytes, one after another
 };
 
 }  // namespace nuvo
