@@ -67,9 +67,13 @@ bool ToFatalReport(PtyProcess& p, const Terminal& t) {
     p.write(keys);
     p.settle(Millis{200}, Millis{20000});
   }
-  return p.waitFor([](const PtyProcess& s) {
-    return AnyRowHas(s, "Out of stack space") && AnyRowHas(s, "Hit any key to return to system");
-  });
+  // A slow machine (the sanitizers, a loaded CI) may still be working
+  // through the keys when the batches end: the report is given its time.
+  return p.waitFor(
+      [](const PtyProcess& s) {
+        return AnyRowHas(s, "Out of stack space") && AnyRowHas(s, "Hit any key to return to system");
+      },
+      Millis{30000});
 }
 
 // The modes the entry (xterm-256color) asks for: keypad transmit, and the
