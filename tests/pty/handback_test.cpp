@@ -60,12 +60,15 @@ std::string Letter(const Terminal& t, char c) {
 // Options, Reload (i, l) adds two activations each time: enough of them end
 // in the fatal report. Typed in batches the keyboard buffer holds.
 bool ToFatalReport(PtyProcess& p, const Terminal& t) {
+  // Small batches, each looked at before the next: keys still on their way
+  // once the report shows would end it (it takes any key after a moment),
+  // and the shell would then have them.
   const std::string pair = Letter(t, 'i') + Enter(t) + Letter(t, 'l') + Enter(t);
-  for (int batch = 0; batch < 20 && !AnyRowHas(p, "Out of stack space"); ++batch) {
-    std::string keys;
-    for (int i = 0; i < 300; ++i) keys += pair;
+  std::string keys;
+  for (int i = 0; i < 20; ++i) keys += pair;
+  for (int batch = 0; batch < 600 && !AnyRowHas(p, "Out of stack space"); ++batch) {
     p.write(keys);
-    p.settle(Millis{200}, Millis{20000});
+    p.settle(Millis{20}, Millis{2000});
   }
   // A slow machine (the sanitizers, a loaded CI) may still be working
   // through the keys when the batches end: the report is given its time.
