@@ -15,7 +15,10 @@
 #     installed, run from /usr/games and purged (tools/check_deb.sh).
 # Each command's time is printed as it ends. Needs root. The base images
 # (never the packages the project installs) are kept in /var/cache/nuvo-ci
-# for NUVO_FRESH_CACHE_DAYS days (7; 0 builds new ones every time). The
+# for NUVO_FRESH_CACHE_DAYS days (7; 0 builds new ones every time); so are
+# the package files apt fetched in each kind of root (archives/), which only
+# spare a later run the download: every root still installs all it needs.
+# dpkg unpacks without syncing each file (force-unsafe-io). The
 # releases run side by side; within a release the two roots run at once on a
 # machine of NUVO_FRESH_PARALLEL_CORES cores (2) or more, one after the other
 # on a smaller one (on 2 cores all four at once took 1233 s, two at a time
@@ -56,6 +59,12 @@ if [[ ${1:-} == --enter ]]; then
   ln -s /proc/self/fd/1 "$root/dev/stdout"
   ln -s /proc/self/fd/2 "$root/dev/stderr"
   mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$root/tmp"
+  # The package files apt fetched for a root of this kind before, kept
+  # between runs (they are Debian's, checked by apt like any it fetches).
+  if [ -n "${NUVO_FRESH_ARCHIVES:-}" ]; then
+    mkdir -p "$NUVO_FRESH_ARCHIVES/partial"
+    mount --bind "$NUVO_FRESH_ARCHIVES" "$root/var/cache/apt/archives"
+  fi
   exec chroot "$root" "$@"
 fi
 
@@ -142,6 +151,8 @@ make_root() {  # make_root ROOT RELEASE USER...
   shift 2
   mkdir -p "$root"
   tar -xf "$(base_of "$release")" -C "$root" --numeric-owner
+  # dpkg need not sync each file it unpacks in a root that is thrown away.
+  echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/nuvo-ci-unsafe-io"
   cp -L /etc/resolv.conf "$root/etc/resolv.conf"
   printf '127.0.0.1 localhost\n127.0.1.1 %s\n' "$(hostname)" >"$root/etc/hosts"
   for user in "$@"; do
@@ -166,7 +177,8 @@ make_root() {  # make_root ROOT RELEASE USER...
 in_root() {  # in_root ROOT USER COMMAND
   local root=$1 user=$2 home=/root
   [ "$user" = root ] || home=/home/$user
-  printf '%s\0' unshare --mount --pid --fork --kill-child -- "$PWD/.ci/fresh_debian.sh" --enter "$root" \
+  printf '%s\0' env NUVO_FRESH_ARCHIVES="$cache_dir/archives/$(basename "$root")" \
+    unshare --mount --pid --fork --kill-child -- "$PWD/.ci/fresh_debian.sh" --enter "$root" \
     runuser -u "$user" -- env -i HOME="$home" USER="$user" LOGNAME="$user" SHELL=/bin/bash LANG=C.UTF-8 CI=true \
     PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games \
     bash -c "cd ~/nuvo && $3"
