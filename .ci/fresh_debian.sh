@@ -12,7 +12,9 @@
 #     without sudo runs ./build.sh build and is told what to install;
 #   - in another, as root: ./build.sh web, the WebAssembly unit suite under
 #     Node (ctest --test-dir build-web), then ./build.sh deb and the package
-#     installed, run from /usr/games and purged (tools/check_deb.sh).
+#     installed, run from /usr/games and purged (tools/check_deb.sh); on a
+#     machine of fewer than NUVO_FRESH_FULL_CORES cores (8) not for this
+#     machine's own release, whose page and package .ci/run then makes here.
 # Each command's time is printed as it ends. Needs root. The base images
 # (never the packages the project installs) are kept in /var/cache/nuvo-ci
 # for NUVO_FRESH_CACHE_DAYS days (7; 0 builds new ones every time); so are
@@ -76,6 +78,14 @@ commit=$(git rev-parse HEAD)
 read -r -a releases <<<"${NUVO_FRESH_RELEASES:-bookworm trixie}"
 arch=$(dpkg --print-architecture)
 all_started=$SECONDS
+# On a machine of fewer than NUVO_FRESH_FULL_CORES cores (8) this machine's
+# own release gets its user's root only: .ci/run then builds the page and
+# the package, installs, runs and purges it on this machine itself.
+# shellcheck source=/dev/null
+host_release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+roots_of() {  # roots_of RELEASE: the kinds of root it gets here
+  if [ "$1" = "$host_release" ] && (($(nproc) < ${NUVO_FRESH_FULL_CORES:-8})); then echo user; else echo user root; fi
+}
 
 needed=()
 command -v mmdebstrap >/dev/null 2>&1 || needed+=(mmdebstrap)
@@ -261,7 +271,7 @@ root_root() {  # root_root RELEASE
 release_roots() {  # release_roots RELEASE
   local name pids=() at_once=0
   [ "$(nproc)" -lt "${NUVO_FRESH_PARALLEL_CORES:-2}" ] || at_once=1
-  for name in user root; do
+  for name in $(roots_of "$1"); do
     ( status=0; "${name}_root" "$1" >"$work/$1-$name.log" 2>&1 || status=$?; echo "$status" >"$work/$1-$name.status" ) &
     if ((at_once)); then pids+=($!); else wait $!; fi
   done
@@ -278,7 +288,9 @@ for pid in "${release_pids[@]}"; do wait "$pid"; done
 
 failed=0 summary=()
 for release in "${releases[@]}"; do
-  for name in user root; do
+  [ "$(roots_of "$release")" = "user root" ] ||
+    summary+=("fresh Debian $release: on $(nproc) cores its web page and package are left to this machine's own steps")
+  for name in $(roots_of "$release"); do
     echo "== fresh Debian $release, the $name root"
     cat "$work/$release-$name.log"
     status=$(cat "$work/$release-$name.status" 2>/dev/null || echo 1)
