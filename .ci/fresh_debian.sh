@@ -61,12 +61,6 @@ if [[ ${1:-} == --enter ]]; then
   ln -s /proc/self/fd/1 "$root/dev/stdout"
   ln -s /proc/self/fd/2 "$root/dev/stderr"
   mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$root/tmp"
-  # The package files apt fetched for a root of this kind before, kept
-  # between runs (they are Debian's, checked by apt like any it fetches).
-  if [ -n "${NUVO_FRESH_ARCHIVES:-}" ]; then
-    mkdir -p "$NUVO_FRESH_ARCHIVES/partial"
-    mount --bind "$NUVO_FRESH_ARCHIVES" "$root/var/cache/apt/archives"
-  fi
   exec chroot "$root" "$@"
 fi
 
@@ -153,6 +147,16 @@ for pid in "${image_pids[@]}"; do wait "$pid"; done
 # long run shows how far it is.
 exec 3>&1
 
+# Where the package files of a kind of root are kept between runs.
+archives_of() { echo "$cache_dir/archives/$(basename "$1")"; }
+# Those a root fetched, kept for the next run (what is there stays).
+keep_archives() {  # keep_archives ROOT
+  local kept
+  kept=$(archives_of "$1")
+  mkdir -p "$kept"
+  find "$1/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -exec cp -n -t "$kept" {} + 2>/dev/null || true
+}
+
 # A root of a release from its base image, with DNS and the commit cloned
 # into HOME of each user named: root, an ordinary user "nuvo" who may sudo
 # without a password (as on a cloud machine), or "guest", who may not.
@@ -163,6 +167,15 @@ make_root() {  # make_root ROOT RELEASE USER...
   tar -xf "$(base_of "$release")" -C "$root" --numeric-owner
   # dpkg need not sync each file it unpacks in a root that is thrown away.
   echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/nuvo-ci-unsafe-io"
+  # The package files a root of this kind fetched before (Debian's, checked
+  # by apt against the lists like any it fetches), linked in: the root's own
+  # copy, so that no two roots or runs share apt's lock on them.
+  local kept
+  kept=$(archives_of "$root")
+  if [ -d "$kept" ]; then
+    find "$kept" -maxdepth 1 -name '*.deb' -exec cp -l -t "$root/var/cache/apt/archives" {} + 2>/dev/null ||
+      find "$kept" -maxdepth 1 -name '*.deb' -exec cp -t "$root/var/cache/apt/archives" {} +
+  fi
   cp -L /etc/resolv.conf "$root/etc/resolv.conf"
   printf '127.0.0.1 localhost\n127.0.1.1 %s\n' "$(hostname)" >"$root/etc/hosts"
   for user in "$@"; do
@@ -187,8 +200,7 @@ make_root() {  # make_root ROOT RELEASE USER...
 in_root() {  # in_root ROOT USER COMMAND
   local root=$1 user=$2 home=/root
   [ "$user" = root ] || home=/home/$user
-  printf '%s\0' env NUVO_FRESH_ARCHIVES="$cache_dir/archives/$(basename "$root")" \
-    unshare --mount --pid --fork --kill-child -- "$PWD/.ci/fresh_debian.sh" --enter "$root" \
+  printf '%s\0' unshare --mount --pid --fork --kill-child -- "$PWD/.ci/fresh_debian.sh" --enter "$root" \
     runuser -u "$user" -- env -i HOME="$home" USER="$user" LOGNAME="$user" SHELL=/bin/bash LANG=C.UTF-8 CI=true \
     PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games \
     bash -c "cd ~/nuvo && $3"
@@ -272,7 +284,8 @@ release_roots() {  # release_roots RELEASE
   local name pids=() at_once=0
   [ "$(nproc)" -lt "${NUVO_FRESH_PARALLEL_CORES:-2}" ] || at_once=1
   for name in $(roots_of "$1"); do
-    ( status=0; "${name}_root" "$1" >"$work/$1-$name.log" 2>&1 || status=$?; echo "$status" >"$work/$1-$name.status" ) &
+    ( status=0; "${name}_root" "$1" >"$work/$1-$name.log" 2>&1 || status=$?; echo "$status" >"$work/$1-$name.status"
+      keep_archives "$work/$1-$name" ) &
     if ((at_once)); then pids+=($!); else wait $!; fi
   done
   for pid in "${pids[@]}"; do wait "$pid"; done
