@@ -346,16 +346,20 @@ void RowPainter::bestRow(ShownFrame& shown, int r, Pen& pen, std::string& out) c
       sets.push_back(here);
     }
   }
-  // With one way to write the row and no run to try in its other form,
-  // that way is written at once.
-  if (sets.size() == 1 && !anyOtherForm(r, form, changes, pen)) {
-    RowJob job = newJob(r, pen, form, changes, sets.front(), std::move(out));
+  // The row written with one set of tools, into the shown frame.
+  const auto writeWith = [&](const RowTools& tools) {
+    RowJob job = newJob(r, pen, form, changes, tools, std::move(out));
     job.out.reserve(job.out.size() + kRowRoom);
     job.cells = &shown.cells[at];
     job.margin = &shown.margin;
     row(job);
     pen = job.pen;
     out = std::move(job.out);
+  };
+  // With one way to write the row and no run to try in its other form,
+  // that way is written at once.
+  if (sets.size() == 1 && !anyOtherForm(r, form, changes, pen)) {
+    writeWith(sets.front());
     return;
   }
   // The sets tried last first (those with the most tools, the shortest as a
@@ -367,13 +371,7 @@ void RowPainter::bestRow(ShownFrame& shown, int r, Pen& pen, std::string& out) c
     if (bestSize == 0 || size <= bestSize) bestSize = size, bestTools = sets[k];
   }
   otherForms(r, pen, form, changes, bestTools, bestSize);
-  RowJob job = newJob(r, pen, form, changes, bestTools, std::move(out));
-  job.out.reserve(job.out.size() + kRowRoom);
-  job.cells = &shown.cells[at];
-  job.margin = &shown.margin;
-  row(job);
-  pen = job.pen;
-  out = std::move(job.out);
+  writeWith(bestTools);
 }
 
 // True where some run of the row is to be tried in its other form: one
